@@ -1,1 +1,8 @@
-export {};
+import { cleanup } from "@testing-library/react";
+import { afterEach, vi } from "vitest";
+
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  delete (window as Partial<Window>).NativeBridge;
+});
