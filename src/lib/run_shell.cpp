@@ -1,0 +1,64 @@
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "shell.hpp"
+#include "toolkit/core/app.hpp"
+
+namespace larkmoor {
+namespace {
+
+constexpr std::size_t kContextThreadStack = 0x800000;  // 8 MiB
+
+// LARKMOOR_READY_FILE names a file that receives one line when the interface
+// has first rendered; scripts and benchmarks wait for it instead of guessing.
+void reportRendered(std::chrono::steady_clock::time_point started) {
+  const char* path = std::getenv("LARKMOOR_READY_FILE");
+  if (path == nullptr || *path == '\0') return;
+  const auto ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started);
+  std::ofstream(path) << "rendered " << ms.count() << "\n";
+}
+
+bool automationRequested() {
+  const char* value = std::getenv("LARKMOOR_AUTOMATION");
+  return value != nullptr && std::string(value) == "1";
+}
+
+}  // namespace
+
+void runShell() {
+  const auto started = std::chrono::steady_clock::now();
+  toolkit::ShellBuilder builder;
+  builder.onInterfaceRendered([started, done = false](std::string_view) mutable {
+    if (std::exchange(done, true)) return;
+    reportRendered(started);
+  });
+
+  std::optional<toolkit::Result<toolkit::ShellContext>> built;
+  auto thread = toolkit::runOnDedicatedThread(kContextThreadStack, "gen-context",
+                                              [&built] { built.emplace(buildShellContext()); });
+  if (!thread) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n",
+                 thread.error().message.c_str());
+    std::exit(101);
+  }
+  if (!built || !*built) {
+    std::fprintf(stderr, "the creation of the generated context panicked: %s\n",
+                 built ? (*built).error().message.c_str() : "no result");
+    std::exit(101);
+  }
+
+  toolkit::ShellContext context = std::move(**built);
+  toolkit::BackendOptions options;
+  options.automation = automationRequested();
+  options.applicationName = context.config.productName;
+  options.applicationVersion = context.config.version;
+  const int code = builder.run(std::move(context), options);
+  std::exit(code);
+}
+
+}  // namespace larkmoor

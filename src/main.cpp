@@ -1,0 +1,3 @@
+#include "lib/shell.hpp"
+
+int main() { larkmoor::runShell(); }

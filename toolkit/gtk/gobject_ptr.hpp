@@ -1,0 +1,33 @@
+// Owning handles for GLib/GObject references.
+#pragma once
+
+#include <glib-object.h>
+
+#include <memory>
+
+namespace toolkit::gtk {
+
+struct GObjectUnref {
+  void operator()(gpointer object) const {
+    if (object != nullptr) g_object_unref(object);
+  }
+};
+
+template <typename T>
+using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct GFree {
+  void operator()(gpointer p) const { g_free(p); }
+};
+
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+
+struct GErrorFree {
+  void operator()(GError* e) const {
+    if (e != nullptr) g_error_free(e);
+  }
+};
+
+using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
+
+}  // namespace toolkit::gtk

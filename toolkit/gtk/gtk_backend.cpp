@@ -1,0 +1,440 @@
+// The GTK 3 + WebKitGTK 4.1 backend.
+#include <gtk/gtk.h>
+#include <libayatana-appindicator/app-indicator.h>
+#include <pthread.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <set>
+
+#include "../core/backend.hpp"
+#include "gobject_ptr.hpp"
+
+namespace toolkit {
+namespace gtk {
+namespace page_scripts {
+std::string_view transport();
+}  // namespace page_scripts
+namespace {
+
+constexpr const char* kMessageChannel = "larkmoor";
+
+GObjectPtr<GdkPixbuf> pixbufFrom(const IconImage& icon) {
+  if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4 ||
+      icon.width == 0) {
+    return nullptr;
+  }
+  GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                         static_cast<int>(icon.width),
+                                                         static_cast<int>(icon.height),
+                                                         static_cast<int>(icon.width * 4)));
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+class Proxy final : public EventLoopProxy {
+ public:
+  void post(std::function<void()> task) override {
+    auto* boxed = new std::function<void()>(std::move(task));  // owned by the idle source
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+          (*static_cast<std::function<void()>*>(data))();
+          return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+  }
+};
+
+// The notification-area icon. The indicator service takes icons by file, so
+// the image is written to a private temporary folder that lives as long as
+// the icon.
+class Tray final : public TrayIcon {
+ public:
+  static Result<std::unique_ptr<TrayIcon>> create(const TrayIconOptions& options) {
+    auto tray = std::unique_ptr<Tray>(new Tray());
+    GError* rawError = nullptr;
+    GCharPtr dir(g_dir_make_tmp("larkmoor-tray-XXXXXX", &rawError));
+    GErrorPtr error(rawError);
+    if (!dir) return Error{std::string("tray icon folder: ") + error->message};
+    tray->dir_ = dir.get();
+    const std::string iconName = "tray-icon-" + options.id;
+    if (auto pixbuf = pixbufFrom(options.icon)) {
+      const std::string file = tray->dir_ + "/" + iconName + ".png";
+      if (gdk_pixbuf_save(pixbuf.get(), file.c_str(), "png", &rawError, nullptr) == FALSE) {
+        GErrorPtr saveError(rawError);
+        return Error{std::string("tray icon image: ") + saveError->message};
+      }
+    }
+    tray->indicator_.reset(app_indicator_new_with_path(
+        options.id.c_str(), iconName.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+        tray->dir_.c_str()));
+    if (!tray->indicator_) return Error{"the notification-area icon could not be created"};
+    if (options.title) app_indicator_set_title(tray->indicator_.get(), options.title->c_str());
+    app_indicator_set_status(tray->indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
+    return std::unique_ptr<TrayIcon>(std::move(tray));
+  }
+
+  ~Tray() override {
+    indicator_.reset();
+    std::error_code ignored;
+    if (!dir_.empty()) std::filesystem::remove_all(dir_, ignored);
+  }
+
+ private:
+  Tray() = default;
+  GObjectPtr<AppIndicator> indicator_;
+  std::string dir_;
+};
+
+class Reply final : public MessageReply {
+ public:
+  Reply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)),
+        context_(JSC_CONTEXT(g_object_ref(context))) {}
+  Reply(const Reply&) = delete;
+  Reply& operator=(const Reply&) = delete;
+  ~Reply() override {
+    if (reply_ != nullptr) reject("the call was dropped without an answer");
+  }
+
+  void resolve(std::string json) override {
+    if (reply_ == nullptr) return;
+    GObjectPtr<JSCValue> value(jsc_value_new_from_json(context_.get(), json.c_str()));
+    if (!value) {
+      reject("the answer is not valid JSON");
+      return;
+    }
+    webkit_script_message_reply_return_value(reply_, value.get());
+    release();
+  }
+
+  void reject(std::string text) override {
+    if (reply_ == nullptr) return;
+    webkit_script_message_reply_return_error_message(reply_, text.c_str());
+    release();
+  }
+
+ private:
+  void release() {
+    webkit_script_message_reply_unref(reply_);
+    reply_ = nullptr;
+  }
+  WebKitScriptMessageReply* reply_;
+  GObjectPtr<JSCContext> context_;
+};
+
+class GtkShellBackend;
+
+class ShellWindow final : public Window {
+ public:
+  ShellWindow(GtkShellBackend& backend, const WindowOptions& window, WebViewOptions webView,
+              WebKitWebContext* context, bool automation);
+  ShellWindow(const ShellWindow&) = delete;
+  ShellWindow& operator=(const ShellWindow&) = delete;
+  ~ShellWindow() override;
+
+  [[nodiscard]] const std::string& label() const override { return label_; }
+  void show() override { gtk_widget_show(window_); }
+  void focus() override { gtk_window_present(GTK_WINDOW(window_)); }
+  void close() override { gtk_window_close(GTK_WINDOW(window_)); }
+
+  [[nodiscard]] WebKitWebView* webView() const { return view_; }
+  [[nodiscard]] const WebViewOptions& webViewOptions() const { return options_; }
+  void load() { webkit_web_view_load_uri(view_, options_.url.c_str()); }
+
+ private:
+  static gboolean onMessage(WebKitUserContentManager* manager, JSCValue* value,
+                            WebKitScriptMessageReply* reply, gpointer self);
+  static void onDestroy(GtkWidget* widget, gpointer self);
+
+  GtkShellBackend& backend_;
+  std::string label_;
+  WebViewOptions options_;
+  GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels
+  WebKitWebView* view_ = nullptr;  // owned by window_
+  GObjectPtr<WebKitUserContentManager> contentManager_;
+};
+
+class GtkShellBackend final : public Backend {
+ public:
+  GtkShellBackend(const BackendOptions& options, GObjectPtr<WebKitWebContext> context)
+      : options_(options), context_(std::move(context)), proxy_(std::make_shared<Proxy>()) {
+    if (options_.automation) {
+      webkit_web_context_set_automation_allowed(context_.get(), TRUE);
+      g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted),
+                       this);
+    }
+  }
+  GtkShellBackend(const GtkShellBackend&) = delete;
+  GtkShellBackend& operator=(const GtkShellBackend&) = delete;
+
+  ~GtkShellBackend() override {
+    // Hide and release what is still open.
+    while (!windows_.empty()) windows_.pop_back();
+    if (loop_ != nullptr) g_main_loop_unref(loop_);
+  }
+
+  std::shared_ptr<EventLoopProxy> proxy() override { return proxy_; }
+
+  Result<std::unique_ptr<TrayIcon>> createTrayIcon(const TrayIconOptions& options) override {
+    return Tray::create(options);
+  }
+
+  Result<Window*> createWindow(const WindowOptions& window, WebViewOptions webView) override {
+    if (findWindow(window.label) != nullptr) {
+      return Error{"a window with the label `" + window.label + "` already exists"};
+    }
+    if (webView.serve && schemes_.insert(webView.scheme).second) {
+      webkit_web_context_register_uri_scheme(context_.get(), webView.scheme.c_str(), onSchemeRequest,
+                                             this, nullptr);
+      auto* security = webkit_web_context_get_security_manager(context_.get());
+      webkit_security_manager_register_uri_scheme_as_secure(security, webView.scheme.c_str());
+      webkit_security_manager_register_uri_scheme_as_cors_enabled(security, webView.scheme.c_str());
+    }
+    auto created = std::make_unique<ShellWindow>(*this, window, std::move(webView), context_.get(),
+                                                 options_.automation);
+    auto* raw = created.get();
+    windows_.push_back(std::move(created));
+    raw->load();
+    return static_cast<Window*>(raw);
+  }
+
+  std::string_view transportScript() const override { return page_scripts::transport(); }
+
+  Window* findWindow(std::string_view label) override {
+    auto it = std::find_if(windows_.begin(), windows_.end(),
+                           [&](const auto& w) { return w->label() == label; });
+    return it == windows_.end() ? nullptr : it->get();
+  }
+
+  void run(std::function<void()> onReady) override {
+    loop_ = g_main_loop_new(nullptr, FALSE);
+    onReady_ = std::move(onReady);
+    g_idle_add(
+        [](gpointer data) -> gboolean {
+          auto* self = static_cast<GtkShellBackend*>(data);
+          self->onReady_();
+          if (self->windows_.empty()) g_main_loop_quit(self->loop_);
+          return G_SOURCE_REMOVE;
+        },
+        this);
+    g_main_loop_run(loop_);
+  }
+
+  // Called from the window's destroy handler.
+  void windowDestroyed(ShellWindow* window) {
+    auto it = std::find_if(windows_.begin(), windows_.end(),
+                           [&](const auto& w) { return w.get() == window; });
+    if (it == windows_.end()) return;
+    auto owned = std::move(*it);
+    windows_.erase(it);
+    owned.reset();
+    if (windows_.empty() && loop_ != nullptr) g_main_loop_quit(loop_);
+  }
+
+ private:
+  ShellWindow* windowOf(WebKitWebView* view) {
+    for (auto& w : windows_) {
+      if (w->webView() == view) return w.get();
+    }
+    return nullptr;
+  }
+
+  static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
+    auto* self = static_cast<GtkShellBackend*>(data);
+    auto* window = self->windowOf(webkit_uri_scheme_request_get_web_view(request));
+    if (window == nullptr || !window->webViewOptions().serve) {
+      GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
+                                          "request from an unknown web view"));
+      webkit_uri_scheme_request_finish_error(request, error.get());
+      return;
+    }
+    HttpResponse response = window->webViewOptions().serve(webkit_uri_scheme_request_get_uri(request));
+    const auto size = static_cast<gint64>(response.body.size());
+    auto* body = new std::vector<std::uint8_t>(std::move(response.body));  // freed with the bytes
+    GBytes* bytes = g_bytes_new_with_free_func(
+        body->data(), body->size(),
+        [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, body);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(stream.get(), size));
+    webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
+                                          nullptr);
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : response.headers) {
+      soup_message_headers_append(headers, name.c_str(), value.c_str());
+      if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
+        webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
+      }
+    }
+    webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes ownership
+    webkit_uri_scheme_request_finish_with_response(request, answer.get());
+  }
+
+  static void onAutomationStarted(WebKitWebContext* /*context*/, WebKitAutomationSession* session,
+                                  gpointer data) {
+    auto* self = static_cast<GtkShellBackend*>(data);
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, self->options_.applicationName.c_str());
+    auto version = SemVer::parse(self->options_.applicationVersion);
+    if (version) {
+      webkit_application_info_set_version(info, static_cast<guint64>(version->major),
+                                          static_cast<guint64>(version->minor),
+                                          static_cast<guint64>(version->patch));
+    }
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(onAutomationCreateWebView), self);
+  }
+
+  static WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession* /*session*/,
+                                                  gpointer data) {
+    auto* self = static_cast<GtkShellBackend*>(data);
+    return self->windows_.empty() ? nullptr : self->windows_.front()->webView();
+  }
+
+  BackendOptions options_;
+  GObjectPtr<WebKitWebContext> context_;
+  std::shared_ptr<Proxy> proxy_;
+  std::vector<std::unique_ptr<ShellWindow>> windows_;
+  std::set<std::string> schemes_;
+  GMainLoop* loop_ = nullptr;
+  std::function<void()> onReady_;
+};
+
+ShellWindow::ShellWindow(GtkShellBackend& backend, const WindowOptions& window,
+                         WebViewOptions webView, WebKitWebContext* context, bool automation)
+    : backend_(backend), label_(window.label), options_(std::move(webView)) {
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  auto* gwin = GTK_WINDOW(window_);
+  gtk_window_set_title(gwin, window.title.c_str());
+  gtk_window_set_default_size(gwin, static_cast<int>(window.width),
+                              static_cast<int>(window.height));
+  gtk_window_set_decorated(gwin, window.decorations ? TRUE : FALSE);
+  gtk_window_set_resizable(gwin, window.resizable ? TRUE : FALSE);
+  gtk_window_set_skip_taskbar_hint(gwin, window.skipTaskbar ? TRUE : FALSE);
+  gtk_window_set_keep_above(gwin, window.alwaysOnTop ? TRUE : FALSE);
+  gtk_window_set_keep_below(gwin, window.alwaysOnBottom ? TRUE : FALSE);
+  gtk_window_set_position(gwin, window.center ? GTK_WIN_POS_CENTER : GTK_WIN_POS_NONE);
+  if (window.x && window.y) {
+    gtk_window_move(gwin, static_cast<int>(*window.x), static_cast<int>(*window.y));
+  }
+  if (auto icon = pixbufFrom(window.icon)) gtk_window_set_icon(gwin, icon.get());
+  if (window.maximized) gtk_window_maximize(gwin);
+  if (window.fullscreen) gtk_window_fullscreen(gwin);
+  gtk_window_set_focus_on_map(gwin, window.focus ? TRUE : FALSE);
+
+  contentManager_.reset(webkit_user_content_manager_new());
+  if (!options_.pageScript.empty()) {
+    WebKitUserScript* script = webkit_user_script_new(
+        options_.pageScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(contentManager_.get(), script);
+    webkit_user_script_unref(script);
+  }
+  webkit_user_content_manager_register_script_message_handler_with_reply(contentManager_.get(),
+                                                                         kMessageChannel, nullptr);
+  g_signal_connect(contentManager_.get(), "script-message-with-reply-received::larkmoor",
+                   G_CALLBACK(onMessage), this);
+
+  WebKitSettings* settings = webkit_settings_new();
+  webkit_settings_set_enable_javascript(settings, options_.javascriptDisabled ? FALSE : TRUE);
+  webkit_settings_set_enable_developer_extras(settings, options_.devtools ? TRUE : FALSE);
+  if (options_.userAgent) webkit_settings_set_user_agent(settings, options_.userAgent->c_str());
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                       "user-content-manager", contentManager_.get(), "settings",
+                                       settings, "is-controlled-by-automation",
+                                       automation ? TRUE : FALSE, nullptr));
+  g_object_unref(settings);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+  g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
+
+  if (window.visible) {
+    gtk_widget_show_all(window_);
+    if (window.focus) {
+      gtk_window_present(gwin);
+      gtk_widget_grab_focus(GTK_WIDGET(view_));
+    }
+  } else {
+    gtk_widget_realize(window_);
+  }
+}
+
+ShellWindow::~ShellWindow() {
+  if (window_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
+    gtk_widget_hide(window_);
+    gtk_widget_destroy(window_);
+  }
+}
+
+gboolean ShellWindow::onMessage(WebKitUserContentManager* /*manager*/, JSCValue* value,
+                                WebKitScriptMessageReply* reply, gpointer data) {
+  auto* self = static_cast<ShellWindow*>(data);
+  auto answer = std::make_unique<Reply>(reply, jsc_value_get_context(value));
+  if (!jsc_value_is_string(value) || !self->options_.onMessage) {
+    answer->reject("malformed message");
+    return TRUE;
+  }
+  GCharPtr text(jsc_value_to_string(value));
+  const char* uri = webkit_web_view_get_uri(self->view_);
+  self->options_.onMessage(text.get(), uri != nullptr ? uri : "", std::move(answer));
+  return TRUE;
+}
+
+void ShellWindow::onDestroy(GtkWidget* /*widget*/, gpointer data) {
+  auto* self = static_cast<ShellWindow*>(data);
+  self->window_ = nullptr;  // GTK is destroying it already
+  self->backend_.windowDestroyed(self);
+}
+
+}  // namespace
+}  // namespace gtk
+
+Result<std::unique_ptr<Backend>> createBackend(const BackendOptions& options) {
+  // WebKit opens a TCP listener for remote inspection when this variable is
+  // set; only an automation run may have it.
+  if (!options.automation) g_unsetenv("WEBKIT_INSPECTOR_SERVER");
+  g_set_prgname(options.applicationName.c_str());
+  g_set_application_name(options.applicationName.c_str());
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    const char* display = g_getenv("DISPLAY");
+    return Error{std::string("failed to open display") +
+                 (display != nullptr ? std::string(" \"") + display + "\"" : std::string())};
+  }
+  gtk::GObjectPtr<WebKitWebContext> context(webkit_web_context_new());
+  return std::unique_ptr<Backend>(
+      std::make_unique<gtk::GtkShellBackend>(options, std::move(context)));
+}
+
+void setProcessEnvironment(const char* name, const std::string& value) {
+  g_setenv(name, value.c_str(), TRUE);
+}
+
+Result<void> runOnDedicatedThread(std::size_t stackSize, const char* name,
+                                  const std::function<void()>& task) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, stackSize);
+  pthread_t thread;
+  int rc = pthread_create(
+      &thread, &attr,
+      [](void* data) -> void* {
+        (*static_cast<const std::function<void()>*>(data))();
+        return nullptr;
+      },
+      const_cast<std::function<void()>*>(&task));  // NOLINT(cppcoreguidelines-pro-type-const-cast)
+  pthread_attr_destroy(&attr);
+  if (rc != 0) return Error{std::strerror(rc)};
+  pthread_setname_np(thread, name);
+  pthread_join(thread, nullptr);
+  return {};
+}
+
+}  // namespace toolkit
