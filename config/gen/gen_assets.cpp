@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "toolkit/core/asset_bundle.hpp"
+#include "toolkit/core/perfect_hash_builder.hpp"
 
 namespace fs = std::filesystem;
-using toolkit::PerfectHash;
 
 namespace {
 
@@ -92,54 +92,6 @@ std::vector<std::string> inlineScripts(const std::string& html) {
   return scripts;
 }
 
-struct Index {
-  std::vector<std::uint32_t> buckets;
-  std::vector<std::uint32_t> slots;
-};
-
-// Hash and displace: place the largest buckets first, trying displacements
-// until every key of the bucket lands in a free slot.
-Index buildIndex(const std::vector<std::string>& keys) {
-  const std::size_t n = std::max<std::size_t>(keys.size(), 1);
-  for (std::size_t slotCount = n;; ++slotCount) {
-    Index index{std::vector<std::uint32_t>(n, 0),
-                std::vector<std::uint32_t>(slotCount, PerfectHash::kEmptySlot)};
-    std::vector<std::vector<std::uint32_t>> members(n);
-    for (std::uint32_t i = 0; i < keys.size(); ++i) {
-      members[(PerfectHash::hash(keys[i]) >> 32) % n].push_back(i);
-    }
-    std::vector<std::size_t> order(n);
-    for (std::size_t b = 0; b < n; ++b) order[b] = b;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](auto a, auto b) { return members[a].size() > members[b].size(); });
-    bool placed = true;
-    for (auto bucket : order) {
-      if (members[bucket].empty()) break;
-      bool found = false;
-      for (std::uint32_t d = 0; d < (1u << 16) && !found; ++d) {
-        std::vector<std::size_t> chosen;
-        for (auto key : members[bucket]) {
-          auto slot = PerfectHash::mix(PerfectHash::hash(keys[key]), d) % slotCount;
-          if (index.slots[slot] != PerfectHash::kEmptySlot ||
-              std::find(chosen.begin(), chosen.end(), slot) != chosen.end()) {
-            break;
-          }
-          chosen.push_back(slot);
-        }
-        if (chosen.size() != members[bucket].size()) continue;
-        for (std::size_t k = 0; k < chosen.size(); ++k) index.slots[chosen[k]] = members[bucket][k];
-        index.buckets[bucket] = d;
-        found = true;
-      }
-      if (!found) {
-        placed = false;
-        break;
-      }
-    }
-    if (placed) return index;
-  }
-}
-
 std::string bytesLiteral(const std::string& bytes) {
   std::ostringstream o;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
@@ -189,7 +141,7 @@ int main(int argc, char** argv) {
         }
       }
     }
-    const auto index = buildIndex(keys);
+    const auto index = toolkit::buildPerfectHash(keys);
 
     std::ostringstream o;
     o << "// Generated from the interface's build output. Do not edit.\n"

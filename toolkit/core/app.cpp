@@ -22,20 +22,6 @@ std::string fatalLine(std::string_view prefix, const Error& error) {
 
 }  // namespace
 
-std::string startUrlFor(const WindowUrl& url, std::string_view origin) {
-  switch (url.kind) {
-    case WindowUrl::Kind::App: {
-      std::string base = std::string(origin) + "/";
-      if (url.value == "index.html") return base;
-      return base + (url.value.starts_with('/') ? url.value.substr(1) : url.value);
-    }
-    case WindowUrl::Kind::External:
-    case WindowUrl::Kind::CustomScheme:
-    default:
-      return url.value;
-  }
-}
-
 App::App(ShellContext context, std::unique_ptr<Backend> backend,
          std::vector<std::unique_ptr<Extension>> extensions)
     : context_(std::move(context)),

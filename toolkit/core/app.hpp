@@ -73,10 +73,6 @@ class App {
 inline constexpr const char* kAppScheme = "larkmoor";
 inline constexpr const char* kAppHost = "localhost";
 
-// The first URL of a window's web view: "index.html" is the bare origin,
-// any other app path is resolved against it.
-std::string startUrlFor(const WindowUrl& url, std::string_view origin);
-
 // The shell's page scripts, kept as JavaScript sources in toolkit/js and
 // embedded when the executable is built.
 namespace page_scripts {

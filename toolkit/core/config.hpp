@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "semver.hpp"
@@ -22,6 +23,10 @@ struct WindowUrl {
   Kind kind = Kind::App;
   std::string value;
 };
+
+// The first URL of a window's web view: "index.html" is the bare origin,
+// any other app path is resolved against it.
+std::string startUrlFor(const WindowUrl& url, std::string_view origin);
 
 struct WindowSettings {
   std::string label;
