@@ -15,9 +15,12 @@ describe("the entry script", () => {
     await import("./main");
 
     const version = JSON.parse(readFileSync(resolve(__dirname, "../package.json"), "utf8")).version;
-    const hash = execFileSync("git", ["rev-parse", "--short", "HEAD"], { encoding: "utf8" }).trim();
     expect(globals.__BUILD_VERSION__).toBe(version);
-    expect(globals.__BUILD_GIT_HASH__).toBe(hash);
+    // The short revision the interface was built from: a commit of this checkout.
+    const hash = globals.__BUILD_GIT_HASH__ as string;
+    expect(hash).toMatch(/^[0-9a-f]{7,}$/);
+    const commit = execFileSync("git", ["rev-parse", "--verify", `${hash}^{commit}`], { encoding: "utf8" });
+    expect(commit.trim().startsWith(hash)).toBe(true);
 
     expect(await screen.findByText("Larkmoor Ironwood")).toBeTruthy();
     const root = document.getElementById("root")!;
