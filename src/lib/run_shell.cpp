@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "commands.hpp"
 #include "shell.hpp"
 #include "toolkit/core/app.hpp"
 
@@ -33,6 +34,7 @@ bool automationRequested() {
 void runShell() {
   const auto started = std::chrono::steady_clock::now();
   toolkit::ShellBuilder builder;
+  builder.commandHandler(dispatchCommand);
   builder.onInterfaceRendered([started, done = false](std::string_view) mutable {
     if (std::exchange(done, true)) return;
     reportRendered(started);
@@ -57,6 +59,7 @@ void runShell() {
   options.automation = automationRequested();
   options.applicationName = context.config.productName;
   options.applicationVersion = context.config.version;
+  options.identifier = context.config.identifier;
   const int code = builder.run(std::move(context), options);
   std::exit(code);
 }

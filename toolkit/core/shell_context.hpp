@@ -7,6 +7,7 @@
 
 #include "asset_bundle.hpp"
 #include "config.hpp"
+#include "permissions.hpp"
 
 namespace toolkit {
 
@@ -18,6 +19,7 @@ struct ShellContext {
   IconImage trayIcon;
   SecuritySettings::ApplicationPattern applicationPattern =
       SecuritySettings::ApplicationPattern::Plain;
+  UiPermissionSet permissions;
   std::vector<std::string> extensionPageApiScripts;  // none are published
 };
 

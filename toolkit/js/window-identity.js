@@ -1,9 +1,5 @@
 // The labels of the window and web view this page runs in.
-{
-  const metadata = Object.freeze({
-    currentWindow: Object.freeze({ label: shell.windowLabel }),
-    currentWebview: Object.freeze({ label: shell.webviewLabel }),
-  });
-  const bridge = (window.NativeBridge ??= {});
-  Object.defineProperty(bridge, "metadata", { value: metadata, enumerable: true });
-}
+const metadata = Object.freeze({
+  currentWindow: Object.freeze({ label: shell.windowLabel }),
+  currentWebview: Object.freeze({ label: shell.webviewLabel }),
+});

@@ -2,25 +2,25 @@
 #include <gtk/gtk.h>
 #include <libayatana-appindicator/app-indicator.h>
 #include <pthread.h>
+#include <sys/random.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <set>
 
-#include "../core/backend.hpp"
-#include "gobject_ptr.hpp"
+#include "backend.hpp"
 
 namespace toolkit {
 namespace gtk {
-namespace page_scripts {
-std::string_view transport();
-}  // namespace page_scripts
 namespace {
 
 constexpr const char* kMessageChannel = "larkmoor";
+
+}  // namespace
 
 GObjectPtr<GdkPixbuf> pixbufFrom(const IconImage& icon) {
   if (icon.rgba.size() != static_cast<std::size_t>(icon.width) * icon.height * 4 ||
@@ -35,6 +35,8 @@ GObjectPtr<GdkPixbuf> pixbufFrom(const IconImage& icon) {
   g_bytes_unref(bytes);
   return pixbuf;
 }
+
+namespace {
 
 class Proxy final : public EventLoopProxy {
  public:
@@ -128,188 +130,28 @@ class Reply final : public MessageReply {
   GObjectPtr<JSCContext> context_;
 };
 
-class GtkShellBackend;
+}  // namespace
 
-class ShellWindow final : public Window {
- public:
-  ShellWindow(GtkShellBackend& backend, const WindowOptions& window, WebViewOptions webView,
-              WebKitWebContext* context, bool automation);
-  ShellWindow(const ShellWindow&) = delete;
-  ShellWindow& operator=(const ShellWindow&) = delete;
-  ~ShellWindow() override;
+std::shared_ptr<EventLoopProxy> makeProxy() { return std::make_shared<Proxy>(); }
 
-  [[nodiscard]] const std::string& label() const override { return label_; }
-  void show() override { gtk_widget_show(window_); }
-  void focus() override { gtk_window_present(GTK_WINDOW(window_)); }
-  void close() override { gtk_window_close(GTK_WINDOW(window_)); }
+Result<std::unique_ptr<TrayIcon>> GtkShellBackend::createTrayIcon(const TrayIconOptions& options) {
+  return Tray::create(options);
+}
 
-  [[nodiscard]] WebKitWebView* webView() const { return view_; }
-  [[nodiscard]] const WebViewOptions& webViewOptions() const { return options_; }
-  void load() { webkit_web_view_load_uri(view_, options_.url.c_str()); }
-
- private:
-  static gboolean onMessage(WebKitUserContentManager* manager, JSCValue* value,
-                            WebKitScriptMessageReply* reply, gpointer self);
-  static void onDestroy(GtkWidget* widget, gpointer self);
-
-  GtkShellBackend& backend_;
-  std::string label_;
-  WebViewOptions options_;
-  GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels
-  WebKitWebView* view_ = nullptr;  // owned by window_
-  GObjectPtr<WebKitUserContentManager> contentManager_;
-};
-
-class GtkShellBackend final : public Backend {
- public:
-  GtkShellBackend(const BackendOptions& options, GObjectPtr<WebKitWebContext> context)
-      : options_(options), context_(std::move(context)), proxy_(std::make_shared<Proxy>()) {
-    if (options_.automation) {
-      webkit_web_context_set_automation_allowed(context_.get(), TRUE);
-      g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted),
-                       this);
-    }
-  }
-  GtkShellBackend(const GtkShellBackend&) = delete;
-  GtkShellBackend& operator=(const GtkShellBackend&) = delete;
-
-  ~GtkShellBackend() override {
-    // Hide and release what is still open.
-    while (!windows_.empty()) windows_.pop_back();
-    if (loop_ != nullptr) g_main_loop_unref(loop_);
-  }
-
-  std::shared_ptr<EventLoopProxy> proxy() override { return proxy_; }
-
-  Result<std::unique_ptr<TrayIcon>> createTrayIcon(const TrayIconOptions& options) override {
-    return Tray::create(options);
-  }
-
-  Result<Window*> createWindow(const WindowOptions& window, WebViewOptions webView) override {
-    if (findWindow(window.label) != nullptr) {
-      return Error{"a window with the label `" + window.label + "` already exists"};
-    }
-    if (webView.serve && schemes_.insert(webView.scheme).second) {
-      webkit_web_context_register_uri_scheme(context_.get(), webView.scheme.c_str(), onSchemeRequest,
-                                             this, nullptr);
-      auto* security = webkit_web_context_get_security_manager(context_.get());
-      webkit_security_manager_register_uri_scheme_as_secure(security, webView.scheme.c_str());
-      webkit_security_manager_register_uri_scheme_as_cors_enabled(security, webView.scheme.c_str());
-    }
-    auto created = std::make_unique<ShellWindow>(*this, window, std::move(webView), context_.get(),
-                                                 options_.automation);
-    auto* raw = created.get();
-    windows_.push_back(std::move(created));
-    raw->load();
-    return static_cast<Window*>(raw);
-  }
-
-  std::string_view transportScript() const override { return page_scripts::transport(); }
-
-  Window* findWindow(std::string_view label) override {
-    auto it = std::find_if(windows_.begin(), windows_.end(),
-                           [&](const auto& w) { return w->label() == label; });
-    return it == windows_.end() ? nullptr : it->get();
-  }
-
-  void run(std::function<void()> onReady) override {
-    loop_ = g_main_loop_new(nullptr, FALSE);
-    onReady_ = std::move(onReady);
-    g_idle_add(
-        [](gpointer data) -> gboolean {
-          auto* self = static_cast<GtkShellBackend*>(data);
-          self->onReady_();
-          if (self->windows_.empty()) g_main_loop_quit(self->loop_);
-          return G_SOURCE_REMOVE;
-        },
-        this);
-    g_main_loop_run(loop_);
-  }
-
-  // Called from the window's destroy handler.
-  void windowDestroyed(ShellWindow* window) {
-    auto it = std::find_if(windows_.begin(), windows_.end(),
-                           [&](const auto& w) { return w.get() == window; });
-    if (it == windows_.end()) return;
-    auto owned = std::move(*it);
-    windows_.erase(it);
-    owned.reset();
-    if (windows_.empty() && loop_ != nullptr) g_main_loop_quit(loop_);
-  }
-
- private:
-  ShellWindow* windowOf(WebKitWebView* view) {
-    for (auto& w : windows_) {
-      if (w->webView() == view) return w.get();
-    }
-    return nullptr;
-  }
-
-  static void onSchemeRequest(WebKitURISchemeRequest* request, gpointer data) {
-    auto* self = static_cast<GtkShellBackend*>(data);
-    auto* window = self->windowOf(webkit_uri_scheme_request_get_web_view(request));
-    if (window == nullptr || !window->webViewOptions().serve) {
-      GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_PERMISSION_DENIED,
-                                          "request from an unknown web view"));
-      webkit_uri_scheme_request_finish_error(request, error.get());
-      return;
-    }
-    HttpResponse response = window->webViewOptions().serve(webkit_uri_scheme_request_get_uri(request));
-    const auto size = static_cast<gint64>(response.body.size());
-    auto* body = new std::vector<std::uint8_t>(std::move(response.body));  // freed with the bytes
-    GBytes* bytes = g_bytes_new_with_free_func(
-        body->data(), body->size(),
-        [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, body);
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
-    GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(stream.get(), size));
-    webkit_uri_scheme_response_set_status(answer.get(), static_cast<guint>(response.status),
-                                          nullptr);
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-    for (const auto& [name, value] : response.headers) {
-      soup_message_headers_append(headers, name.c_str(), value.c_str());
-      if (g_ascii_strcasecmp(name.c_str(), "Content-Type") == 0) {
-        webkit_uri_scheme_response_set_content_type(answer.get(), value.c_str());
-      }
-    }
-    webkit_uri_scheme_response_set_http_headers(answer.get(), headers);  // takes ownership
-    webkit_uri_scheme_request_finish_with_response(request, answer.get());
-  }
-
-  static void onAutomationStarted(WebKitWebContext* /*context*/, WebKitAutomationSession* session,
-                                  gpointer data) {
-    auto* self = static_cast<GtkShellBackend*>(data);
-    WebKitApplicationInfo* info = webkit_application_info_new();
-    webkit_application_info_set_name(info, self->options_.applicationName.c_str());
-    auto version = SemVer::parse(self->options_.applicationVersion);
-    if (version) {
-      webkit_application_info_set_version(info, static_cast<guint64>(version->major),
-                                          static_cast<guint64>(version->minor),
-                                          static_cast<guint64>(version->patch));
-    }
-    webkit_automation_session_set_application_info(session, info);
-    webkit_application_info_unref(info);
-    g_signal_connect(session, "create-web-view", G_CALLBACK(onAutomationCreateWebView), self);
-  }
-
-  static WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession* /*session*/,
-                                                  gpointer data) {
-    auto* self = static_cast<GtkShellBackend*>(data);
-    return self->windows_.empty() ? nullptr : self->windows_.front()->webView();
-  }
-
-  BackendOptions options_;
-  GObjectPtr<WebKitWebContext> context_;
-  std::shared_ptr<Proxy> proxy_;
-  std::vector<std::unique_ptr<ShellWindow>> windows_;
-  std::set<std::string> schemes_;
-  GMainLoop* loop_ = nullptr;
-  std::function<void()> onReady_;
-};
+GtkWindow* gtkWindowOf(Window* window) {
+  auto* shellWindow = dynamic_cast<ShellWindow*>(window);
+  return shellWindow == nullptr ? nullptr : shellWindow->gtkWindow();
+}
 
 ShellWindow::ShellWindow(GtkShellBackend& backend, const WindowOptions& window,
                          WebViewOptions webView, WebKitWebContext* context, bool automation)
-    : backend_(backend), label_(window.label), options_(std::move(webView)) {
+    : backend_(backend),
+      label_(window.label),
+      options_(std::move(webView)),
+      alwaysOnTop_(window.alwaysOnTop),
+      maximizable_(window.maximizable),
+      minimizable_(window.minimizable),
+      closable_(window.closable) {
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* gwin = GTK_WINDOW(window_);
   gtk_window_set_title(gwin, window.title.c_str());
@@ -328,6 +170,7 @@ ShellWindow::ShellWindow(GtkShellBackend& backend, const WindowOptions& window,
   if (window.maximized) gtk_window_maximize(gwin);
   if (window.fullscreen) gtk_window_fullscreen(gwin);
   gtk_window_set_focus_on_map(gwin, window.focus ? TRUE : FALSE);
+  gtk_window_set_deletable(gwin, window.closable ? TRUE : FALSE);
 
   contentManager_.reset(webkit_user_content_manager_new());
   if (!options_.pageScript.empty()) {
@@ -353,6 +196,7 @@ ShellWindow::ShellWindow(GtkShellBackend& backend, const WindowOptions& window,
   g_object_unref(settings);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);
+  g_signal_connect(view_, "button-press-event", G_CALLBACK(onButtonPress), this);
 
   if (window.visible) {
     gtk_widget_show_all(window_);
@@ -368,6 +212,7 @@ ShellWindow::ShellWindow(GtkShellBackend& backend, const WindowOptions& window,
 ShellWindow::~ShellWindow() {
   if (window_ != nullptr) {
     g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(view_, this);
     g_signal_handlers_disconnect_by_data(contentManager_.get(), this);
     gtk_widget_hide(window_);
     gtk_widget_destroy(window_);
@@ -394,7 +239,6 @@ void ShellWindow::onDestroy(GtkWidget* /*widget*/, gpointer data) {
   self->backend_.windowDestroyed(self);
 }
 
-}  // namespace
 }  // namespace gtk
 
 Result<std::unique_ptr<Backend>> createBackend(const BackendOptions& options) {
@@ -411,6 +255,19 @@ Result<std::unique_ptr<Backend>> createBackend(const BackendOptions& options) {
   gtk::GObjectPtr<WebKitWebContext> context(webkit_web_context_new());
   return std::unique_ptr<Backend>(
       std::make_unique<gtk::GtkShellBackend>(options, std::move(context)));
+}
+
+Result<void> secureRandomBytes(std::span<std::uint8_t> out) {
+  std::size_t filled = 0;
+  while (filled < out.size()) {
+    const auto n = getrandom(out.data() + filled, out.size() - filled, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return Error{std::string("no secure random source: ") + std::strerror(errno)};
+    }
+    filled += static_cast<std::size_t>(n);
+  }
+  return {};
 }
 
 void setProcessEnvironment(const char* name, const std::string& value) {
