@@ -3,6 +3,7 @@
 
 #include "toolkit/core/asset_bundle.hpp"
 #include "toolkit/core/config.hpp"
+#include "toolkit/core/permissions.hpp"
 #include "toolkit/core/result.hpp"
 
 namespace larkmoor::generated {
@@ -16,6 +17,9 @@ toolkit::Result<toolkit::AppIdentity> appIdentity();
 
 // The 32 by 32 window icon decoded from icons/icon.ico (RGBA, 4096 bytes).
 toolkit::IconImage windowIcon();
+
+// The resolved grants; fails only if a window pattern does not compile.
+toolkit::Result<toolkit::UiPermissionSet> uiPermissionSet();
 
 // The interface's build output.
 const toolkit::AssetBundle& assetBundle();

@@ -8,6 +8,8 @@ toolkit::Result<toolkit::ShellContext> buildShellContext() {
   if (!config) return config.error();
   auto identity = generated::appIdentity();
   if (!identity) return identity.error();
+  auto permissions = generated::uiPermissionSet();
+  if (!permissions) return permissions.error();
   toolkit::ShellContext context;
   context.config = std::move(*config);
   context.identity = std::move(*identity);
@@ -15,6 +17,7 @@ toolkit::Result<toolkit::ShellContext> buildShellContext() {
   context.defaultWindowIcon = generated::windowIcon();
   context.trayIcon = generated::windowIcon();
   context.applicationPattern = context.config.security.applicationPattern;
+  context.permissions = std::move(*permissions);
   return context;
 }
 
