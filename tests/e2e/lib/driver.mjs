@@ -104,6 +104,15 @@ export function processExe(pid) {
   }
 }
 
+// Ends a process that is not our child, if it still runs `binary`.
+async function stopProcess(pid, binary) {
+  if (!processAlive(pid) || processExe(pid) !== binary) return;
+  process.kill(pid, 'SIGTERM');
+  await waitForExit(pid, { timeoutMs: 5000 }).catch(() => {
+    if (processAlive(pid)) process.kill(pid, 'SIGKILL');
+  });
+}
+
 export async function waitForExit(pid, { timeoutMs = 10000 } = {}) {
   await waitFor(() => !processAlive(pid), { timeoutMs, what: `process ${pid} to exit` });
 }
@@ -502,7 +511,10 @@ export async function openSession({ binary = appBinary, args = [], env = {} } = 
     session = await driver.newSession({ binary, args });
   } catch (e) {
     const out = driver.output.trim();
+    const started = driver.children().filter((k) => processExe(k.pid) === binary);
     await driver.stop();
+    // A failed session can leave the started program behind.
+    for (const { pid } of started) await stopProcess(pid, binary);
     if (out) e.message += `\nWebKitWebDriver output:\n${out}`;
     throw e;
   }
@@ -519,10 +531,7 @@ export async function openSession({ binary = appBinary, args = [], env = {} } = 
       // The app may already be gone; the driver is stopped below either way.
     }
     await driver.stop();
-    if (pid !== null && processAlive(pid) && processExe(pid) === binary) {
-      process.kill(pid, 'SIGTERM');
-      await waitForExit(pid, { timeoutMs: 5000 }).catch(() => process.kill(pid, 'SIGKILL'));
-    }
+    if (pid !== null) await stopProcess(pid, binary);
   };
   return session;
 }
