@@ -8,6 +8,8 @@
 #include "commands.hpp"
 #include "shell.hpp"
 #include "toolkit/core/app.hpp"
+#include "toolkit/core/extensions/dialog.hpp"
+#include "toolkit/core/extensions/opener.hpp"
 
 namespace larkmoor {
 namespace {
@@ -35,6 +37,8 @@ void runShell() {
   const auto started = std::chrono::steady_clock::now();
   toolkit::ShellBuilder builder;
   builder.commandHandler(dispatchCommand);
+  builder.extension(toolkit::dialogExtension());
+  builder.extension(toolkit::openerExtension(/*interceptLinks=*/true));
   builder.onInterfaceRendered([started, done = false](std::string_view) mutable {
     if (std::exchange(done, true)) return;
     reportRendered(started);

@@ -4,26 +4,6 @@
 
 namespace toolkit::gtk {
 
-void GtkShellBackend::showFileDialog(
-    Window* /*parent*/, const FileDialogOptions& /*options*/,
-    std::function<void(std::optional<std::vector<std::string>>)> done) {
-  done(std::nullopt);
-}
-
-void GtkShellBackend::showMessageDialog(Window* /*parent*/, const MessageDialogOptions& /*options*/,
-                                        std::function<void(bool)> done) {
-  done(false);
-}
-
-Result<void> GtkShellBackend::openWithSystem(const std::string& /*urlOrPath*/,
-                                             const std::optional<std::string>& /*with*/) {
-  return Error{"not available"};
-}
-
-Result<void> GtkShellBackend::revealInFileManager(const std::string& /*path*/) {
-  return Error{"not available"};
-}
-
 std::unique_ptr<SingleInstanceTransport> GtkShellBackend::singleInstanceTransport() {
   return nullptr;
 }
