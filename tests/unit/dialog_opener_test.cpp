@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "config/gen/generated.hpp"
 #include "toolkit/core/extensions/dialog.hpp"
 #include "toolkit/core/extensions/opener.hpp"
 
@@ -24,7 +25,13 @@ Scope urlScope(std::initializer_list<const char*> allow, std::initializer_list<c
 
 const Scope kDefaultUrls = urlScope({"mailto:*", "tel:*", "http://*", "https://*"});
 
+// The opener's scope as the app's permission set grants it.
 TEST(OpenerScope, AllowsOnlyTheDefaultSchemesMatchedOverTheWholeUrl) {
+  auto set = larkmoor::generated::uiPermissionSet();
+  ASSERT_TRUE(set) << set.error().message;
+  const auto scope = set->globalScopes.find("opener");
+  ASSERT_NE(scope, set->globalScopes.end());
+  const std::vector<const Scope*> granted{&scope->second};
   const struct {
     const char* url;
     bool allowed;
@@ -44,7 +51,7 @@ TEST(OpenerScope, AllowsOnlyTheDefaultSchemesMatchedOverTheWholeUrl) {
       {"", false},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(toolkit::scopeAllows({&kDefaultUrls}, "url", c.url), c.allowed) << '"' << c.url << '"';
+    EXPECT_EQ(toolkit::scopeAllows(granted, "url", c.url), c.allowed) << '"' << c.url << '"';
   }
 }
 
