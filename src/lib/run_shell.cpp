@@ -64,7 +64,7 @@ void runShell() {
   options.applicationName = context.config.productName;
   options.applicationVersion = context.config.version;
   options.identifier = context.config.identifier;
-  const int code = builder.run(std::move(context), options);
+  const int code = builder.run(std::move(context), toolkit::createBackend(options));
   std::exit(code);
 }
 

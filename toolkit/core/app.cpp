@@ -140,7 +140,8 @@ std::string App::pageScriptFor(const WindowSettings& settings) const {
   script += "})();\n";
   json shell = {{"windowLabel", settings.label},
                 {"webviewLabel", settings.label},
-                {"key", invokeKey_}};
+                {"key", invokeKey_},
+                {"origin", origin_}};
   replaceAll(script, "__SHELL__", shell.dump());
   return script;
 }
@@ -239,7 +240,12 @@ void App::onMessage(const std::string& label, std::string_view message, std::str
       if (value.is_string()) call.headers.emplace(name, value.get<std::string>());
     }
   }
-  route(std::move(call), originOf(pageUrl, origin_));
+  // The shell's script reports the URL of the document it runs in; the web
+  // view's current URI can already name a navigation that has not replaced
+  // the document yet.
+  const auto url = parsed.value("url", json());
+  route(std::move(call), originOf(url.is_string() ? url.get<std::string>() : std::string(pageUrl),
+                                  origin_));
 }
 
 void App::route(Invocation call, const CallOrigin& origin) {

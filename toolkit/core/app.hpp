@@ -156,9 +156,10 @@ class ShellBuilder {
     onInterfaceRendered_ = std::move(callback);
     return *this;
   }
-  // Assembles the shell from the context and runs it; returns the exit code
-  // (0 normally, 101 after a fatal failure, reported on standard error).
-  int run(ShellContext context, const BackendOptions& options);
+  // Assembles the shell from the context and the platform's event loop (see
+  // createBackend) and runs it; returns the exit code (0 normally, 101 after
+  // a fatal failure, reported on standard error).
+  int run(ShellContext context, Result<std::unique_ptr<Backend>> backend);
 
  private:
   std::vector<std::unique_ptr<Extension>> extensions_;

@@ -4,8 +4,7 @@
 
 namespace toolkit {
 
-int ShellBuilder::run(ShellContext context, const BackendOptions& options) {
-  auto backend = createBackend(options);
+int ShellBuilder::run(ShellContext context, Result<std::unique_ptr<Backend>> backend) {
   if (!backend) {
     std::fprintf(stderr, "error while running application: %s\n",
                  backend.error().message.c_str());

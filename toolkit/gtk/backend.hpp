@@ -170,6 +170,7 @@ class GtkShellBackend final : public Backend {
         [](gpointer data) -> gboolean {
           auto* self = static_cast<GtkShellBackend*>(data);
           self->onReady_();
+          self->readyDone_ = true;
           if (self->windows_.empty()) g_main_loop_quit(self->loop_);
           return G_SOURCE_REMOVE;
         },
@@ -246,6 +247,15 @@ class GtkShellBackend final : public Backend {
   static WebKitWebView* onAutomationCreateWebView(WebKitAutomationSession* /*session*/,
                                                   gpointer data) {
     auto* self = static_cast<GtkShellBackend*>(data);
+    // A session can ask before the loop has opened the configured window:
+    // let the loop run (it opens the window first thing) for a while.
+    const gint64 deadline = g_get_monotonic_time() + 10 * G_TIME_SPAN_SECOND;
+    const guint tick = g_timeout_add(
+        50, [](gpointer) -> gboolean { return G_SOURCE_CONTINUE; }, nullptr);
+    while (self->windows_.empty() && !self->readyDone_ && g_get_monotonic_time() < deadline) {
+      g_main_context_iteration(nullptr, TRUE);
+    }
+    g_source_remove(tick);
     return self->windows_.empty() ? nullptr : self->windows_.front()->webView();
   }
 
@@ -256,6 +266,7 @@ class GtkShellBackend final : public Backend {
   std::set<std::string> schemes_;
   GMainLoop* loop_ = nullptr;
   std::function<void()> onReady_;
+  bool readyDone_ = false;
 };
 
 // The GTK window of a shell window (nullptr for none).

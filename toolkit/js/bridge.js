@@ -44,6 +44,12 @@ const invoke = (() => {
   };
   const errorText = (error) => (error instanceof Error ? error.message : error);
 
+  // The key is given only to the app's own documents: a page from any other
+  // origin that ends up in the window can call nothing. The document's URL is
+  // taken now, before any page script runs, and travels with every call.
+  const documentUrl = location.href;
+  const key = location.origin === shell.origin ? shell.key : "";
+
   // Calls made before the transport is in place wait here, in call order.
   const queue = [];
   let ready = false;
@@ -60,7 +66,8 @@ const invoke = (() => {
     try {
       message = JSON.stringify({
         kind: "invoke",
-        key: shell.key,
+        key,
+        url: documentUrl,
         command,
         payload: payloadOf(args),
         headers: headersOf(options?.headers),
