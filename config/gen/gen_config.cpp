@@ -62,14 +62,52 @@ std::string textList(const json& list) {
 
 std::string windowCode(const json& w) {
   expectKeys(w,
-             {"label", "create", "url", "userAgent", "dragDropEnabled", "center", "x", "y", "width",
-              "height", "minWidth", "minHeight", "maxWidth", "maxHeight", "preventOverflow",
-              "resizable", "maximizable", "minimizable", "closable", "title", "fullscreen", "focus",
-              "transparent", "maximized", "visible", "decorations", "alwaysOnBottom", "alwaysOnTop",
-              "visibleOnAllWorkspaces", "contentProtected", "skipTaskbar", "windowClassname",
-              "theme", "additionalBrowserArgs", "shadow", "windowEffects", "incognito", "parent",
-              "proxyUrl", "zoomHotkeysEnabled", "browserExtensionsEnabled", "useHttpsScheme",
-              "devtools", "backgroundColor", "backgroundThrottling", "javascriptDisabled"},
+             {"label",
+              "create",
+              "url",
+              "userAgent",
+              "dragDropEnabled",
+              "center",
+              "x",
+              "y",
+              "width",
+              "height",
+              "minWidth",
+              "minHeight",
+              "maxWidth",
+              "maxHeight",
+              "preventOverflow",
+              "resizable",
+              "maximizable",
+              "minimizable",
+              "closable",
+              "title",
+              "fullscreen",
+              "focus",
+              "transparent",
+              "maximized",
+              "visible",
+              "decorations",
+              "alwaysOnBottom",
+              "alwaysOnTop",
+              "visibleOnAllWorkspaces",
+              "contentProtected",
+              "skipTaskbar",
+              "windowClassname",
+              "theme",
+              "additionalBrowserArgs",
+              "shadow",
+              "windowEffects",
+              "incognito",
+              "parent",
+              "proxyUrl",
+              "zoomHotkeysEnabled",
+              "browserExtensionsEnabled",
+              "useHttpsScheme",
+              "devtools",
+              "backgroundColor",
+              "backgroundThrottling",
+              "javascriptDisabled"},
              "window");
   const auto& url = w["url"];
   expectKeys(url, {"kind", "path"}, "window url");
@@ -82,10 +120,11 @@ std::string windowCode(const json& w) {
   o << "  {\n    toolkit::WindowSettings w;\n";
   o << "    w.label = " << quote(w["label"]) << ";\n";
   o << "    w.create = " << boolean(w["create"]) << ";\n";
-  o << "    w.url = {toolkit::WindowUrl::Kind::" << kindCode << ", " << quote(url["path"]) << "};\n";
-  for (const char* key : {"userAgent", "windowClassname", "theme", "additionalBrowserArgs",
-                          "windowEffects", "parent", "proxyUrl", "backgroundColor",
-                          "backgroundThrottling"}) {
+  o << "    w.url = {toolkit::WindowUrl::Kind::" << kindCode << ", " << quote(url["path"])
+    << "};\n";
+  for (const char* key :
+       {"userAgent", "windowClassname", "theme", "additionalBrowserArgs", "windowEffects", "parent",
+        "proxyUrl", "backgroundColor", "backgroundThrottling"}) {
     o << "    w." << key << " = " << optText(w[key]) << ";\n";
   }
   for (const char* key : {"x", "y", "minWidth", "minHeight", "maxWidth", "maxHeight"}) {
@@ -97,12 +136,29 @@ std::string windowCode(const json& w) {
   for (const char* key : {"preventOverflow", "devtools"}) {
     o << "    w." << key << " = " << optBool(w[key]) << ";\n";
   }
-  for (const char* key :
-       {"dragDropEnabled", "center", "resizable", "maximizable", "minimizable", "closable",
-        "fullscreen", "focus", "transparent", "maximized", "visible", "decorations",
-        "alwaysOnBottom", "alwaysOnTop", "visibleOnAllWorkspaces", "contentProtected",
-        "skipTaskbar", "shadow", "incognito", "zoomHotkeysEnabled", "browserExtensionsEnabled",
-        "useHttpsScheme", "javascriptDisabled"}) {
+  for (const char* key : {"dragDropEnabled",
+                          "center",
+                          "resizable",
+                          "maximizable",
+                          "minimizable",
+                          "closable",
+                          "fullscreen",
+                          "focus",
+                          "transparent",
+                          "maximized",
+                          "visible",
+                          "decorations",
+                          "alwaysOnBottom",
+                          "alwaysOnTop",
+                          "visibleOnAllWorkspaces",
+                          "contentProtected",
+                          "skipTaskbar",
+                          "shadow",
+                          "incognito",
+                          "zoomHotkeysEnabled",
+                          "browserExtensionsEnabled",
+                          "useHttpsScheme",
+                          "javascriptDisabled"}) {
     o << "    w." << key << " = " << boolean(w[key]) << ";\n";
   }
   o << "    c.windows.push_back(std::move(w));\n  }\n";
@@ -200,8 +256,9 @@ std::string configCode(const json& cfg) {
                                : mode == "bootstrapperEmbed"  ? "BootstrapperEmbed"
                                : mode == "offlineInstaller"   ? "OfflineInstaller"
                                : mode == "fixedRuntime"       ? "FixedRuntime"
-                               : mode == "skip"               ? "Skip"
-                                 : throw std::runtime_error("webview runtime mode " + mode);
+                               : mode == "skip"
+                                   ? "Skip"
+                                   : throw std::runtime_error("webview runtime mode " + mode);
   o << "  c.packaging.active = " << boolean(pack["active"]) << ";\n";
   o << "  c.packaging.iconList = " << textList(pack["iconList"]) << ";\n";
   o << "  c.packaging.webviewRuntime.mode = toolkit::WebviewRuntimeInstallation::Mode::" << modeCode

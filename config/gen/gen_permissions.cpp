@@ -45,8 +45,10 @@ class Catalogue {
  public:
   explicit Catalogue(const json& areas) {
     for (const auto& [name, area] : areas.items()) {
-      Area a{name, area.at("commands").get<std::vector<std::string>>(),
-             area.at("default").get<std::vector<std::string>>(), {}};
+      Area a{name,
+             area.at("commands").get<std::vector<std::string>>(),
+             area.at("default").get<std::vector<std::string>>(),
+             {}};
       if (area.contains("scopes")) {
         for (const auto& [permission, scope] : area["scopes"].items()) {
           a.scopes[permission] = scope;
@@ -59,7 +61,8 @@ class Catalogue {
   void resolve(const std::string& identifier, Resolved& out, int depth = 0) const {
     if (depth > 8) throw std::runtime_error("permission sets nest too deeply at " + identifier);
     const auto colon = identifier.rfind(':');
-    if (colon == std::string::npos) throw std::runtime_error("not an area permission: " + identifier);
+    if (colon == std::string::npos)
+      throw std::runtime_error("not an area permission: " + identifier);
     const std::string areaName = identifier.substr(0, colon);
     const std::string name = identifier.substr(colon + 1);
     auto it = areas_.find(areaName);
@@ -74,7 +77,8 @@ class Catalogue {
     if (auto scope = area.scopes.find(name); scope != area.scopes.end()) {
       auto& target = out.globalScopes[area.family()];
       if (target.is_null()) target = {{"allow", json::array()}, {"deny", json::array()}};
-      for (const auto& v : scope->second.value("allow", json::array())) target["allow"].push_back(v);
+      for (const auto& v : scope->second.value("allow", json::array()))
+        target["allow"].push_back(v);
       for (const auto& v : scope->second.value("deny", json::array())) target["deny"].push_back(v);
       return;
     }
@@ -181,7 +185,8 @@ int main(int argc, char** argv) {
         << "        scope[\"allow\"].get<std::vector<nlohmann::json>>(),\n"
         << "        scope[\"deny\"].get<std::vector<nlohmann::json>>()};\n  }\n";
     }
-    o << "  if (failure) return *failure;\n  return set;\n}\n\n}  // namespace larkmoor::generated\n";
+    o << "  if (failure) return *failure;\n  return set;\n}\n\n}  // namespace "
+         "larkmoor::generated\n";
     std::ofstream out(argv[2], std::ios::binary);
     out << o.str();
     if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);

@@ -12,7 +12,8 @@ using testing_support::TestBundle;
 using toolkit::AssetServer;
 
 const std::string kOrigin = "larkmoor://localhost";
-const std::string kEntryPage = "<!doctype html>\n<html lang=\"en\"><head></head><body></body></html>";
+const std::string kEntryPage =
+    "<!doctype html>\n<html lang=\"en\"><head></head><body></body></html>";
 const std::string kPng = std::string("\x89PNG\r\n\x1A\n\0\0\0\rIHDR", 16);
 
 std::string text(const toolkit::HttpResponse& response) {
@@ -28,9 +29,9 @@ TEST(PercentDecode, DecodesAndReplacesInvalidUtf8) {
       {"vite%2Esvg", "vite.svg"},
       {"a%20b", "a b"},
       {"%C3%A9t%C3%A9", "\xC3\xA9t\xC3\xA9"},
-      {"100%", "100%"},         // lone "%" stays
-      {"%4", "%4"},             // one hex digit stays
-      {"%zz%41", "%zzA"},       // not hex stays, the next sequence decodes
+      {"100%", "100%"},             // lone "%" stays
+      {"%4", "%4"},                 // one hex digit stays
+      {"%zz%41", "%zzA"},           // not hex stays, the next sequence decodes
       {"%C3%28", "\xEF\xBF\xBD("},  // bad continuation byte
       {"%E2%82", "\xEF\xBF\xBD"},   // truncated sequence
       {"%FF%FEx", "\xEF\xBF\xBD\xEF\xBF\xBDx"},
@@ -92,7 +93,7 @@ TEST(AssetServer, AnswersWithFilesFallbacksAndMediaTypes) {
       {"/assets/index-abc.js?x=1#y", "console.log('<html>')", "text/javascript"},
       {"/assets/index-abc.css", "body{color:red}", "text/css"},
       {"/logo.png", kPng, "image/png"},
-      {"/docs", "<p>docs</p>", "text/html"},                            // key + ".html"
+      {"/docs", "<p>docs</p>", "text/html"},                           // key + ".html"
       {"/guide", "<!DOCTYPE html><title>guide</title>", "text/html"},  // key + "/index.html"
       {"/data.json", "{}", "application/json"},
       {"/notes", "plain words", "text/html"},  // no extension, no signature
@@ -128,9 +129,7 @@ TEST(AssetServer, FailsWith500WhenNotEvenTheEntryPageExists) {
 }
 
 TEST(MediaTypes, SniffingComesBeforeTheExtensionExceptForSvg) {
-  auto bytes = [](const std::string& s) {
-    return std::vector<std::uint8_t>(s.begin(), s.end());
-  };
+  auto bytes = [](const std::string& s) { return std::vector<std::uint8_t>(s.begin(), s.end()); };
   struct Case {
     std::string content;
     std::string path;

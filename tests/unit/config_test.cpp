@@ -76,8 +76,10 @@ TEST(ShellContext, SecurityTrayBuildAndPackaging) {
   EXPECT_EQ(c.build.developmentServer.toString(), "http://localhost:1420/");
   EXPECT_EQ(c.build.developmentServer.port, 1420);
   EXPECT_EQ(c.build.interfaceBuildOutput, "../dist");
-  EXPECT_EQ(c.packaging.iconList, (std::vector<std::string>{"./icons/icon.ico", "./icons/icon.png"}));
-  EXPECT_EQ(c.packaging.webviewRuntime.mode, WebviewRuntimeInstallation::Mode::BootstrapperDownload);
+  EXPECT_EQ(c.packaging.iconList,
+            (std::vector<std::string>{"./icons/icon.ico", "./icons/icon.png"}));
+  EXPECT_EQ(c.packaging.webviewRuntime.mode,
+            WebviewRuntimeInstallation::Mode::BootstrapperDownload);
 }
 
 TEST(ShellContext, IconIs32By32RgbaOfTheGridMark) {

@@ -78,12 +78,15 @@ class FakeBackend final : public toolkit::Backend {
     }
     return nullptr;
   }
-  [[nodiscard]] std::string_view transportScript() const override { return "const transport = null;"; }
+  [[nodiscard]] std::string_view transportScript() const override {
+    return "const transport = null;";
+  }
   [[nodiscard]] std::optional<toolkit::MonitorInfo> primaryMonitor() const override {
     return std::nullopt;
   }
   [[nodiscard]] std::vector<toolkit::MonitorInfo> availableMonitors() const override { return {}; }
-  [[nodiscard]] std::optional<toolkit::MonitorInfo> monitorFromPoint(double, double) const override {
+  [[nodiscard]] std::optional<toolkit::MonitorInfo> monitorFromPoint(double,
+                                                                     double) const override {
     return std::nullopt;
   }
   [[nodiscard]] toolkit::PhysicalPosition cursorPosition() const override { return {}; }

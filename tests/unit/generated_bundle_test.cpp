@@ -69,8 +69,8 @@ TEST(GeneratedBundle, HoldsEveryFileOfTheBuildOutputUnchanged) {
   std::set<std::string> keys;
   for (const auto& entry : bundle.entries()) keys.emplace(entry.key);
   EXPECT_EQ(keys, expected);
-  for (const auto& name : {"/index.html", "/vite.svg", "/sample-emblem.svg",
-                           "/Larkmoor-Logo-No-BG.png"}) {
+  for (const auto& name :
+       {"/index.html", "/vite.svg", "/sample-emblem.svg", "/Larkmoor-Logo-No-BG.png"}) {
     EXPECT_TRUE(keys.contains(name)) << name;
   }
   for (const auto& key : expected) {

@@ -33,8 +33,8 @@ class Routing : public ::testing::Test {
     ASSERT_TRUE(context);
     // Let the test extension's commands through the check.
     auto main = toolkit::GlobPattern::compile("main");
-    context->permissions.allowed["plugin:thrower|boom"] = {
-        toolkit::AllowedCommandEntry{toolkit::CallOrigin::Kind::Local, std::nullopt, {*main}, {}, {}}};
+    context->permissions.allowed["plugin:thrower|boom"] = {toolkit::AllowedCommandEntry{
+        toolkit::CallOrigin::Kind::Local, std::nullopt, {*main}, {}, {}}};
     auto backend = std::make_unique<FakeBackend>();
     backend_ = backend.get();
     std::vector<std::unique_ptr<toolkit::Extension>> extensions;
@@ -107,11 +107,15 @@ TEST_F(Routing, GreetAnswersOrRejectsWithItsTexts) {
       {json::array(), false, invalid + "command greet missing required key name"},
       {{{"name", 5}}, false, invalid + "invalid type: integer `5`, expected a borrowed string"},
       {{{"name", -3}}, false, invalid + "invalid type: integer `-3`, expected a borrowed string"},
-      {{{"name", 1.5}}, false,
+      {{{"name", 1.5}},
+       false,
        invalid + "invalid type: floating point `1.5`, expected a borrowed string"},
-      {{{"name", 2.0}}, false,
+      {{{"name", 2.0}},
+       false,
        invalid + "invalid type: floating point `2.0`, expected a borrowed string"},
-      {{{"name", true}}, false, invalid + "invalid type: boolean `true`, expected a borrowed string"},
+      {{{"name", true}},
+       false,
+       invalid + "invalid type: boolean `true`, expected a borrowed string"},
       {{{"name", nullptr}}, false, invalid + "invalid type: null, expected a borrowed string"},
       {{{"name", {1, 2}}}, false, invalid + "invalid type: sequence, expected a borrowed string"},
       {{{"name", {{"a", 1}}}}, false, invalid + "invalid type: map, expected a borrowed string"},
@@ -150,7 +154,8 @@ TEST_F(Routing, RejectionTexts) {
        "Command plugin:window|set_title not allowed by ACL"},
       {"plugin:webview|create_webview_window", kPage, "main",
        "Command plugin:webview|create_webview_window not allowed by ACL"},
-      {"plugin:opener|open_path", kPage, "main", "Command plugin:opener|open_path not allowed by ACL"},
+      {"plugin:opener|open_path", kPage, "main",
+       "Command plugin:opener|open_path not allowed by ACL"},
       {"plugin:nothing|here", kPage, "main", "Command plugin:nothing|here not allowed by ACL"},
       {"plugin:", kPage, "main", "Command plugin: not allowed by ACL"},
       // Granted, but no family implements it on this shell.
@@ -161,7 +166,8 @@ TEST_F(Routing, RejectionTexts) {
        "Command plugin:window|title not allowed by ACL"},
       {"plugin:window|title", "larkmoor://other/", "main",
        "Command plugin:window|title not allowed by ACL"},
-      {"plugin:window|title", "about:blank", "main", "Command plugin:window|title not allowed by ACL"},
+      {"plugin:window|title", "about:blank", "main",
+       "Command plugin:window|title not allowed by ACL"},
       // Another window.
       {"plugin:window|title", kPage, "settings", "Command plugin:window|title not allowed by ACL"},
       // A handler that throws still answers.
@@ -192,8 +198,8 @@ TEST_F(Routing, BuiltInFamiliesAnswerJson) {
             R"([{"label":"main","windowLabel":"main"}])");
   EXPECT_EQ(resolvedJson(call("plugin:path|join", {{"paths", {"/a", "b/../c", "d/"}}})),
             "\"/a/c/d\"");
-  EXPECT_EQ(resolvedJson(call("plugin:path|resolve_directory", {{"directory", "home"},
-                                                                {"path", "x/./y"}})),
+  EXPECT_EQ(resolvedJson(
+                call("plugin:path|resolve_directory", {{"directory", "home"}, {"path", "x/./y"}})),
             "\"/home/tester/x/y\"");
   EXPECT_EQ(resolvedJson(call("plugin:path|basename", {{"path", "/a/b.txt"}, {"ext", ".txt"}})),
             "\"b\"");
@@ -217,8 +223,8 @@ TEST_F(Routing, DragAndMaximiseReachTheWindow) {
 TEST_F(Routing, EventsReachTheListeningPage) {
   auto id = call("plugin:event|listen", {{"event", "settings-changed"}, {"handler", 7}});
   EXPECT_EQ(resolvedJson(id), "1");
-  EXPECT_EQ(resolvedJson(call("plugin:event|emit", {{"event", "settings-changed"},
-                                                    {"payload", {{"a", 1}}}})),
+  EXPECT_EQ(resolvedJson(call("plugin:event|emit",
+                              {{"event", "settings-changed"}, {"payload", {{"a", 1}}}})),
             "null");
   ASSERT_EQ(mainWindow().scripts.size(), 1u);
   EXPECT_NE(mainWindow().scripts[0].find(R"("handler":7)"), std::string::npos);

@@ -13,9 +13,9 @@ SemVer v(const char* text) {
 }
 
 TEST(SemVer, OrdersByPrecedence) {
-  const char* ascending[] = {"0.0.9",         "0.1.0-alpha",    "0.1.0-alpha.1", "0.1.0-alpha.beta",
-                             "0.1.0-beta.2",  "0.1.0-beta.11",  "0.1.0-rc.1",    "0.1.0",
-                             "0.1.1",         "0.2.0",          "1.0.0",         "10.0.0"};
+  const char* ascending[] = {"0.0.9",        "0.1.0-alpha",   "0.1.0-alpha.1", "0.1.0-alpha.beta",
+                             "0.1.0-beta.2", "0.1.0-beta.11", "0.1.0-rc.1",    "0.1.0",
+                             "0.1.1",        "0.2.0",         "1.0.0",         "10.0.0"};
   for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
     EXPECT_LT(v(ascending[i]), v(ascending[i + 1])) << ascending[i] << " < " << ascending[i + 1];
   }

@@ -127,9 +127,9 @@ std::string App::pageScriptFor(const WindowSettings& settings) const {
   // One script with a private scope: the transport, the key and the shell's
   // internal state are never reachable from the page's own scripts.
   std::string script = "(() => {\n\"use strict\";\nconst shell = __SHELL__;\n";
-  for (auto part : {backend_->transportScript(), page_scripts::windowIdentity(),
-                    page_scripts::events(), page_scripts::bridge(), page_scripts::dragRegion(),
-                    page_scripts::renderReport()}) {
+  for (auto part :
+       {backend_->transportScript(), page_scripts::windowIdentity(), page_scripts::events(),
+        page_scripts::bridge(), page_scripts::dragRegion(), page_scripts::renderReport()}) {
     script += part;
     script += "\n";
   }
@@ -175,7 +175,9 @@ Result<void> App::createWindow(const WindowSettings& settings) {
   webView.origin = origin_;
   webView.url = startUrlFor(settings.url, origin_);
   webView.pageScript = pageScriptFor(settings);
-  webView.serve = [server = assetServer_.get()](std::string_view url) { return server->serve(url); };
+  webView.serve = [server = assetServer_.get()](std::string_view url) {
+    return server->serve(url);
+  };
   webView.onMessage = [this, label = settings.label](std::string_view message,
                                                      std::string_view pageUrl,
                                                      std::unique_ptr<MessageReply> reply) {
@@ -244,8 +246,8 @@ void App::onMessage(const std::string& label, std::string_view message, std::str
   // view's current URI can already name a navigation that has not replaced
   // the document yet.
   const auto url = parsed.value("url", json());
-  route(std::move(call), originOf(url.is_string() ? url.get<std::string>() : std::string(pageUrl),
-                                  origin_));
+  route(std::move(call),
+        originOf(url.is_string() ? url.get<std::string>() : std::string(pageUrl), origin_));
 }
 
 void App::route(Invocation call, const CallOrigin& origin) {

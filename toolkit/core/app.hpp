@@ -113,9 +113,9 @@ class App {
   struct Listener {
     std::uint64_t id;
     std::string event;
-    std::string windowLabel;  // the window whose page listens
+    std::string windowLabel;            // the window whose page listens
     std::optional<std::string> target;  // the label it listens on, if any
-    std::uint64_t handler;  // the page's callback id
+    std::uint64_t handler;              // the page's callback id
   };
   std::vector<Listener> listeners_;
   std::uint64_t nextListenerId_ = 1;

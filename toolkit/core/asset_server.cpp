@@ -65,9 +65,23 @@ constexpr std::array kSignatures{
 // white space), compared without regard to case and followed by a space or
 // ">".
 constexpr std::array kHtmlOpeners{
-    "<!doctype html"sv, "<html"sv, "<head"sv, "<script"sv, "<iframe"sv, "<h1"sv,  "<div"sv,
-    "<font"sv,          "<table"sv, "<a"sv,    "<style"sv,  "<title"sv,  "<b"sv,   "<body"sv,
-    "<br"sv,            "<p"sv,     "<!--"sv,
+    "<!doctype html"sv,
+    "<html"sv,
+    "<head"sv,
+    "<script"sv,
+    "<iframe"sv,
+    "<h1"sv,
+    "<div"sv,
+    "<font"sv,
+    "<table"sv,
+    "<a"sv,
+    "<style"sv,
+    "<title"sv,
+    "<b"sv,
+    "<body"sv,
+    "<br"sv,
+    "<p"sv,
+    "<!--"sv,
 };
 
 bool looksLikeHtml(std::span<const std::uint8_t> bytes, std::size_t start) {
@@ -181,14 +195,21 @@ std::string mediaTypeForExtension(std::string_view path) {
     std::string_view type;
   };
   static constexpr std::array kTable{
-      Row{"css", "text/css"},          Row{"less", "text/css"},
-      Row{"sass", "text/css"},         Row{"styl", "text/css"},
-      Row{"csv", "text/csv"},          Row{"html", "text/html"},
+      Row{"css", "text/css"},
+      Row{"less", "text/css"},
+      Row{"sass", "text/css"},
+      Row{"styl", "text/css"},
+      Row{"csv", "text/csv"},
+      Row{"html", "text/html"},
       Row{"ico", "image/vnd.microsoft.icon"},
-      Row{"js", "text/javascript"},    Row{"mjs", "text/javascript"},
-      Row{"json", "application/json"}, Row{"jsonld", "application/ld+json"},
-      Row{"mp4", "video/mp4"},         Row{"bin", "application/octet-stream"},
-      Row{"rtf", "application/rtf"},   Row{"svg", "image/svg+xml"},
+      Row{"js", "text/javascript"},
+      Row{"mjs", "text/javascript"},
+      Row{"json", "application/json"},
+      Row{"jsonld", "application/ld+json"},
+      Row{"mp4", "video/mp4"},
+      Row{"bin", "application/octet-stream"},
+      Row{"rtf", "application/rtf"},
+      Row{"svg", "image/svg+xml"},
       Row{"txt", "text/plain"},
   };
   for (const auto& row : kTable) {
@@ -217,7 +238,8 @@ std::string HttpResponse::header(std::string_view name) const {
 
 std::string AssetServer::resolvePath(std::string_view url) const {
   url = url.substr(0, url.find_first_of("?#"));
-  std::string_view path = url.starts_with(origin_) ? url.substr(origin_.size()) : std::string_view{};
+  std::string_view path =
+      url.starts_with(origin_) ? url.substr(origin_.size()) : std::string_view{};
   if (path.ends_with('/')) path.remove_suffix(1);
   std::string decoded = percentDecode(path);
   if (decoded.empty()) return "index.html";
@@ -245,8 +267,8 @@ HttpResponse AssetServer::serve(std::string_view url) const {
   const std::string path = resolvePath(url);
   const std::string key = keyFor(path);
   std::optional<std::vector<std::uint8_t>> bytes;
-  for (const std::string& candidate : {key, key + ".html", key + "/index.html",
-                                       std::string("/index.html")}) {
+  for (const std::string& candidate :
+       {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
     if ((bytes = bundle_.get(candidate))) break;
   }
   HttpResponse response;

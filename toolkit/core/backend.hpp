@@ -6,10 +6,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -231,8 +231,9 @@ class Backend {
 
   // Shows the system's file dialog without blocking the loop; `done` gets
   // the chosen paths, or nothing when the user cancelled.
-  virtual void showFileDialog(Window* parent, const FileDialogOptions& options,
-                              std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
+  virtual void showFileDialog(
+      Window* parent, const FileDialogOptions& options,
+      std::function<void(std::optional<std::vector<std::string>>)> done) = 0;
   // Shows a message box without blocking the loop; `done` gets true when the
   // user confirmed (OK or Yes).
   virtual void showMessageDialog(Window* parent, const MessageDialogOptions& options,

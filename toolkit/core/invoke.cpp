@@ -25,12 +25,8 @@ Responder::Responder(std::unique_ptr<MessageReply> reply) : state_(std::make_sha
   state_->reply = std::move(reply);
 }
 
-void Responder::resolve(const nlohmann::json& value) const {
-  state_->resolve(encodeAnswer(value));
-}
-void Responder::resolveText(std::string text) const {
-  state_->resolve(encodeTextAnswer(text));
-}
+void Responder::resolve(const nlohmann::json& value) const { state_->resolve(encodeAnswer(value)); }
+void Responder::resolveText(std::string text) const { state_->resolve(encodeTextAnswer(text)); }
 void Responder::resolveBytes(const std::vector<std::uint8_t>& bytes) const {
   state_->resolve(encodeBytesAnswer(bytes));
 }
@@ -39,7 +35,7 @@ bool Responder::answered() const { return state_->answered; }
 
 std::string encodeAnswer(const nlohmann::json& value) {
   return nlohmann::json{{"json", value}}.dump(-1, ' ', false,
-                                               nlohmann::json::error_handler_t::replace);
+                                              nlohmann::json::error_handler_t::replace);
 }
 std::string encodeTextAnswer(const std::string& text) {
   return nlohmann::json{{"text", text}}.dump(-1, ' ', false,

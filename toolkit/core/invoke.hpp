@@ -25,8 +25,8 @@ class Responder {
  public:
   explicit Responder(std::unique_ptr<MessageReply> reply);
 
-  void resolve(const nlohmann::json& value) const;  // JSON result
-  void resolveText(std::string text) const;         // a text result
+  void resolve(const nlohmann::json& value) const;                  // JSON result
+  void resolveText(std::string text) const;                         // a text result
   void resolveBytes(const std::vector<std::uint8_t>& bytes) const;  // an ArrayBuffer
   void reject(std::string text) const;
   [[nodiscard]] bool answered() const;
@@ -42,7 +42,7 @@ struct Invocation {
   std::map<std::string, std::string> headers;
   std::string windowLabel;
   std::string webviewLabel;
-  std::vector<AllowedCommandEntry> acl;  // the entries that allowed the call
+  std::vector<AllowedCommandEntry> acl;    // the entries that allowed the call
   std::vector<const Scope*> globalScopes;  // the scope of the command's area, if any
   Responder responder;
 

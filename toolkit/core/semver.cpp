@@ -81,7 +81,8 @@ Result<SemVer> SemVer::parse(std::string_view text) {
   if (auto plus = core.find('+'); plus != std::string_view::npos) {
     v.buildMetadata = std::string(core.substr(plus + 1));
     core = core.substr(0, plus);
-    if (auto ok = checkIdentifiers(v.buildMetadata, false, "build metadata"); !ok) return ok.error();
+    if (auto ok = checkIdentifiers(v.buildMetadata, false, "build metadata"); !ok)
+      return ok.error();
   }
   if (auto dash = core.find('-'); dash != std::string_view::npos) {
     v.preRelease = std::string(core.substr(dash + 1));

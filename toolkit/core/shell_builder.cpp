@@ -6,8 +6,7 @@ namespace toolkit {
 
 int ShellBuilder::run(ShellContext context, Result<std::unique_ptr<Backend>> backend) {
   if (!backend) {
-    std::fprintf(stderr, "error while running application: %s\n",
-                 backend.error().message.c_str());
+    std::fprintf(stderr, "error while running application: %s\n", backend.error().message.c_str());
     return 101;
   }
   App app(std::move(context), std::move(*backend), std::move(extensions_), std::move(handler_));

@@ -15,7 +15,7 @@ struct Url {
   std::string scheme;  // lower case, without ":"
   std::string host;    // lower case
   std::optional<std::uint16_t> port;
-  std::string path;  // at least "/"
+  std::string path;   // at least "/"
   std::string query;  // without "?"
 
   static Result<Url> parse(std::string_view text);

@@ -25,10 +25,9 @@ GObjectPtr<GdkPixbuf> pixbufFrom(const IconImage& icon) {
     return nullptr;
   }
   GBytes* bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
-  GObjectPtr<GdkPixbuf> pixbuf(gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                         static_cast<int>(icon.width),
-                                                         static_cast<int>(icon.height),
-                                                         static_cast<int>(icon.width * 4)));
+  GObjectPtr<GdkPixbuf> pixbuf(
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(icon.width),
+                                static_cast<int>(icon.height), static_cast<int>(icon.width * 4)));
   g_bytes_unref(bytes);
   return pixbuf;
 }
@@ -69,9 +68,9 @@ class Tray final : public TrayIcon {
         return Error{std::string("tray icon image: ") + saveError->message};
       }
     }
-    tray->indicator_.reset(app_indicator_new_with_path(
-        options.id.c_str(), iconName.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-        tray->dir_.c_str()));
+    tray->indicator_.reset(app_indicator_new_with_path(options.id.c_str(), iconName.c_str(),
+                                                       APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                                       tray->dir_.c_str()));
     if (!tray->indicator_) return Error{"the notification-area icon could not be created"};
     if (options.title) app_indicator_set_title(tray->indicator_.get(), options.title->c_str());
     app_indicator_set_status(tray->indicator_.get(), APP_INDICATOR_STATUS_ACTIVE);
@@ -171,9 +170,9 @@ ShellWindow::ShellWindow(GtkShellBackend& backend, const WindowOptions& window,
 
   contentManager_.reset(webkit_user_content_manager_new());
   if (!options_.pageScript.empty()) {
-    WebKitUserScript* script = webkit_user_script_new(
-        options_.pageScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    WebKitUserScript* script =
+        webkit_user_script_new(options_.pageScript.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
     webkit_user_content_manager_add_script(contentManager_.get(), script);
     webkit_user_script_unref(script);
   }
@@ -186,10 +185,9 @@ ShellWindow::ShellWindow(GtkShellBackend& backend, const WindowOptions& window,
   webkit_settings_set_enable_javascript(settings, options_.javascriptDisabled ? FALSE : TRUE);
   webkit_settings_set_enable_developer_extras(settings, options_.devtools ? TRUE : FALSE);
   if (options_.userAgent) webkit_settings_set_user_agent(settings, options_.userAgent->c_str());
-  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                       "user-content-manager", contentManager_.get(), "settings",
-                                       settings, "is-controlled-by-automation",
-                                       automation ? TRUE : FALSE, nullptr));
+  view_ = WEBKIT_WEB_VIEW(g_object_new(
+      WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", contentManager_.get(),
+      "settings", settings, "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   g_object_unref(settings);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
   g_signal_connect(window_, "destroy", G_CALLBACK(onDestroy), this);

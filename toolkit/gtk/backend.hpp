@@ -80,7 +80,7 @@ class ShellWindow final : public Window {
   GtkShellBackend& backend_;
   std::string label_;
   WebViewOptions options_;
-  GtkWidget* window_ = nullptr;  // owned by GTK's list of toplevels
+  GtkWidget* window_ = nullptr;    // owned by GTK's list of toplevels
   WebKitWebView* view_ = nullptr;  // owned by window_
   GObjectPtr<WebKitUserContentManager> contentManager_;
   bool alwaysOnTop_ = false;
@@ -105,8 +105,7 @@ class GtkShellBackend final : public Backend {
       : options_(options), context_(std::move(context)), proxy_(makeProxy()) {
     if (options_.automation) {
       webkit_web_context_set_automation_allowed(context_.get(), TRUE);
-      g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted),
-                       this);
+      g_signal_connect(context_.get(), "automation-started", G_CALLBACK(onAutomationStarted), this);
     }
   }
   GtkShellBackend(const GtkShellBackend&) = delete;
@@ -127,8 +126,8 @@ class GtkShellBackend final : public Backend {
       return Error{"a window with the label `" + window.label + "` already exists"};
     }
     if (webView.serve && schemes_.insert(webView.scheme).second) {
-      webkit_web_context_register_uri_scheme(context_.get(), webView.scheme.c_str(), onSchemeRequest,
-                                             this, nullptr);
+      webkit_web_context_register_uri_scheme(context_.get(), webView.scheme.c_str(),
+                                             onSchemeRequest, this, nullptr);
       auto* security = webkit_web_context_get_security_manager(context_.get());
       webkit_security_manager_register_uri_scheme_as_secure(security, webView.scheme.c_str());
       webkit_security_manager_register_uri_scheme_as_cors_enabled(security, webView.scheme.c_str());
@@ -206,7 +205,8 @@ class GtkShellBackend final : public Backend {
       webkit_uri_scheme_request_finish_error(request, error.get());
       return;
     }
-    HttpResponse response = window->webViewOptions().serve(webkit_uri_scheme_request_get_uri(request));
+    HttpResponse response =
+        window->webViewOptions().serve(webkit_uri_scheme_request_get_uri(request));
     const auto size = static_cast<gint64>(response.body.size());
     auto* body = new std::vector<std::uint8_t>(std::move(response.body));  // freed with the bytes
     GBytes* bytes = g_bytes_new_with_free_func(

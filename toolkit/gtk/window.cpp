@@ -34,9 +34,9 @@ GdkDevice* pointerDevice() {
 
 gboolean ShellWindow::onButtonPress(GtkWidget* /*widget*/, GdkEventButton* event, gpointer data) {
   auto* self = static_cast<ShellWindow*>(data);
-  self->lastPress_ = Press{gdk_event_get_device(reinterpret_cast<GdkEvent*>(event)),
-                           static_cast<int>(event->button), event->x_root, event->y_root,
-                           event->time};
+  self->lastPress_ =
+      Press{gdk_event_get_device(reinterpret_cast<GdkEvent*>(event)),
+            static_cast<int>(event->button), event->x_root, event->y_root, event->time};
   return FALSE;  // the page gets the press as usual
 }
 
@@ -129,8 +129,7 @@ std::string ShellWindow::theme() const {
   g_object_get(settings, "gtk-application-prefer-dark-theme", &preferDark, "gtk-theme-name",
                &themeName, nullptr);
   GCharPtr name(themeName);
-  const bool dark = preferDark != FALSE ||
-                    (name && g_str_has_suffix(name.get(), "-dark")) ||
+  const bool dark = preferDark != FALSE || (name && g_str_has_suffix(name.get(), "-dark")) ||
                     (name && g_str_has_suffix(name.get(), ":dark"));
   return dark ? "dark" : "light";
 }

@@ -15,18 +15,20 @@ using nlohmann::json;
 json toJson(const PhysicalPosition& p) { return {{"x", p.x}, {"y", p.y}}; }
 json toJson(const PhysicalSize& s) { return {{"width", s.width}, {"height", s.height}}; }
 json toJson(const MonitorInfo& m) {
-  return {{"name", m.name ? json(*m.name) : json(nullptr)},
-          {"size", toJson(m.size)},
-          {"position", toJson(m.position)},
-          {"workArea", {{"position", toJson(m.workAreaPosition)}, {"size", toJson(m.workAreaSize)}}},
-          {"scaleFactor", m.scaleFactor}};
+  return {
+      {"name", m.name ? json(*m.name) : json(nullptr)},
+      {"size", toJson(m.size)},
+      {"position", toJson(m.position)},
+      {"workArea", {{"position", toJson(m.workAreaPosition)}, {"size", toJson(m.workAreaSize)}}},
+      {"scaleFactor", m.scaleFactor}};
 }
 json toJson(const std::optional<MonitorInfo>& m) { return m ? toJson(*m) : json(nullptr); }
 
 // A text argument, or nothing when it is absent or not a text.
 std::optional<std::string> textArg(const Invocation& call, const char* name) {
   const json* args = call.args();
-  if (args == nullptr || !args->is_object() || !args->contains(name) || !(*args)[name].is_string()) {
+  if (args == nullptr || !args->is_object() || !args->contains(name) ||
+      !(*args)[name].is_string()) {
     return std::nullopt;
   }
   return (*args)[name].get<std::string>();
@@ -78,8 +80,8 @@ class WindowFamily final : public Plugin {
         answer.reject("monitor_from_point expects the numbers `x` and `y`");
         return true;
       }
-      answer.resolve(toJson(backend.monitorFromPoint((*args)["x"].get<double>(),
-                                                     (*args)["y"].get<double>())));
+      answer.resolve(
+          toJson(backend.monitorFromPoint((*args)["x"].get<double>(), (*args)["y"].get<double>())));
       return true;
     }
     if (command == "cursor_position") return answer.resolve(toJson(backend.cursorPosition())), true;
@@ -198,8 +200,7 @@ class EventFamily final : public Plugin {
 
   bool invoke(App& app, std::string_view command, Invocation& call) override {
     const json* args = call.args();
-    if (command != "listen" && command != "unlisten" && command != "emit" &&
-        command != "emit_to") {
+    if (command != "listen" && command != "unlisten" && command != "emit" && command != "emit_to") {
       return false;
     }
     if (args == nullptr || !args->is_object()) {

@@ -34,9 +34,9 @@ class PathFamily final : public Plugin {
   [[nodiscard]] std::string_view name() const override { return "path"; }
 
   bool invoke(App& app, std::string_view command, Invocation& call) override {
-    static const std::string_view kCommands[] = {"resolve_directory", "resolve", "normalize",
-                                                 "join",    "dirname",   "extname",
-                                                 "basename", "is_absolute"};
+    static const std::string_view kCommands[] = {
+        "resolve_directory", "resolve", "normalize", "join",
+        "dirname",           "extname", "basename",  "is_absolute"};
     if (std::find(std::begin(kCommands), std::end(kCommands), command) == std::end(kCommands)) {
       return false;
     }
@@ -113,9 +113,10 @@ class PathFamily final : public Plugin {
       }
     } else {  // basename
       auto name = fs::path(normalized(p)).filename().string();
-      if (name.empty() || name == "." || name == "..") return fail("Path does not have a file name"), true;
-      if (auto ext = text("ext"); ext && !ext->empty() && name.size() > ext->size() &&
-                                  name.ends_with(*ext)) {
+      if (name.empty() || name == "." || name == "..")
+        return fail("Path does not have a file name"), true;
+      if (auto ext = text("ext");
+          ext && !ext->empty() && name.size() > ext->size() && name.ends_with(*ext)) {
         name.resize(name.size() - ext->size());
       }
       call.responder.resolve(name);
