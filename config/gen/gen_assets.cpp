@@ -18,18 +18,13 @@
 #include <string>
 #include <vector>
 
+#include "gen_common.hpp"
 #include "toolkit/core/asset_bundle.hpp"
 #include "toolkit/core/perfect_hash_builder.hpp"
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path.string());
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 std::string brotli(const std::string& plain) {
   std::string out(BrotliEncoderMaxCompressedSize(plain.size()) + 1024, '\0');
@@ -101,8 +96,6 @@ std::string bytesLiteral(const std::string& bytes) {
   return o.str();
 }
 
-std::string quote(const std::string& s) { return nlohmann::json(s).dump(); }
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -128,11 +121,11 @@ int main(int argc, char** argv) {
     std::map<std::string, std::vector<std::string>> inlineHashes;
     for (std::size_t i = 0; i < files.size(); ++i) {
       const std::string key = "/" + fs::relative(files[i], dist).generic_string();
-      const std::string plain = readFile(files[i]);
+      const std::string plain = gen::readFile(files[i].string());
       keys.push_back(key);
       const std::string packed = brotli(plain);
       data << "constexpr std::uint8_t kFile" << i << "[] = {" << bytesLiteral(packed) << "\n};\n";
-      entries << "    toolkit::AssetEntry{" << quote(key) << ", kFile" << i << "},\n";
+      entries << "    toolkit::AssetEntry{" << gen::quote(key) << ", kFile" << i << "},\n";
       const auto ext = files[i].extension().string();
       if (ext == ".js" || ext == ".mjs") scriptHashes.push_back(sha256Source(plain));
       if (ext == ".html") {
@@ -159,20 +152,20 @@ int main(int argc, char** argv) {
     u32Array("kBuckets", index.buckets);
     u32Array("kSlots", index.slots);
     o << "constexpr std::array<std::string_view, " << scriptHashes.size() << "> kScriptHashes{";
-    for (const auto& h : scriptHashes) o << quote(h) << "sv, ";
+    for (const auto& h : scriptHashes) o << gen::quote(h) << "sv, ";
     o << "};\n";
     std::size_t page = 0;
     for (const auto& [key, hashes] : inlineHashes) {
       o << "constexpr std::array<std::string_view, " << hashes.size() << "> kInline" << page++
         << "{";
-      for (const auto& h : hashes) o << quote(h) << "sv, ";
+      for (const auto& h : hashes) o << gen::quote(h) << "sv, ";
       o << "};\n";
     }
     o << "constexpr std::array<toolkit::InlineScriptHashes, " << inlineHashes.size()
       << "> kInlineScriptHashes{";
     page = 0;
     for (const auto& [key, hashes] : inlineHashes) {
-      o << "toolkit::InlineScriptHashes{" << quote(key) << ", kInline" << page++ << "}, ";
+      o << "toolkit::InlineScriptHashes{" << gen::quote(key) << ", kInline" << page++ << "}, ";
     }
     o << "};\n\n}  // namespace\n\n"
       << "const toolkit::AssetBundle& assetBundle() {\n"
@@ -180,9 +173,7 @@ int main(int argc, char** argv) {
          "kSlots},\n"
       << "                                         kScriptHashes, kInlineScriptHashes);\n"
       << "  return bundle;\n}\n\n}  // namespace larkmoor::generated\n";
-    std::ofstream out(argv[2], std::ios::binary);
-    out << o.str();
-    if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+    gen::writeFile(argv[2], o.str());
   } catch (const std::exception& e) {
     std::cerr << "gen_assets: " << e.what() << "\n";
     return 1;

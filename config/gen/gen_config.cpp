@@ -15,17 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "gen_common.hpp"
+
 using nlohmann::json;
 
 namespace {
 
-std::vector<std::uint8_t> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw std::runtime_error("cannot read " + path);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::string quote(const std::string& s) { return json(s).dump(); }
+using gen::quote;
 
 // Checks that an object holds exactly the expected keys: a misspelt setting
 // must fail the build, not fall back to a default.
@@ -60,55 +56,45 @@ std::string textList(const json& list) {
   return out + "}";
 }
 
+// The settings of a window, by the kind of C++ value they become.
+const std::vector<std::string> kWindowOptionalTexts = {
+    "userAgent", "windowClassname", "theme",           "additionalBrowserArgs", "windowEffects",
+    "parent",    "proxyUrl",        "backgroundColor", "backgroundThrottling"};
+const std::vector<std::string> kWindowOptionalNumbers = {"x",         "y",        "minWidth",
+                                                         "minHeight", "maxWidth", "maxHeight"};
+const std::vector<std::string> kWindowOptionalFlags = {"preventOverflow", "devtools"};
+const std::vector<std::string> kWindowFlags = {"create",
+                                               "dragDropEnabled",
+                                               "center",
+                                               "resizable",
+                                               "maximizable",
+                                               "minimizable",
+                                               "closable",
+                                               "fullscreen",
+                                               "focus",
+                                               "transparent",
+                                               "maximized",
+                                               "visible",
+                                               "decorations",
+                                               "alwaysOnBottom",
+                                               "alwaysOnTop",
+                                               "visibleOnAllWorkspaces",
+                                               "contentProtected",
+                                               "skipTaskbar",
+                                               "shadow",
+                                               "incognito",
+                                               "zoomHotkeysEnabled",
+                                               "browserExtensionsEnabled",
+                                               "useHttpsScheme",
+                                               "javascriptDisabled"};
+
 std::string windowCode(const json& w) {
-  expectKeys(w,
-             {"label",
-              "create",
-              "url",
-              "userAgent",
-              "dragDropEnabled",
-              "center",
-              "x",
-              "y",
-              "width",
-              "height",
-              "minWidth",
-              "minHeight",
-              "maxWidth",
-              "maxHeight",
-              "preventOverflow",
-              "resizable",
-              "maximizable",
-              "minimizable",
-              "closable",
-              "title",
-              "fullscreen",
-              "focus",
-              "transparent",
-              "maximized",
-              "visible",
-              "decorations",
-              "alwaysOnBottom",
-              "alwaysOnTop",
-              "visibleOnAllWorkspaces",
-              "contentProtected",
-              "skipTaskbar",
-              "windowClassname",
-              "theme",
-              "additionalBrowserArgs",
-              "shadow",
-              "windowEffects",
-              "incognito",
-              "parent",
-              "proxyUrl",
-              "zoomHotkeysEnabled",
-              "browserExtensionsEnabled",
-              "useHttpsScheme",
-              "devtools",
-              "backgroundColor",
-              "backgroundThrottling",
-              "javascriptDisabled"},
-             "window");
+  std::set<std::string> keys = {"label", "url", "width", "height", "title"};
+  for (const auto* group :
+       {&kWindowOptionalTexts, &kWindowOptionalNumbers, &kWindowOptionalFlags, &kWindowFlags}) {
+    keys.insert(group->begin(), group->end());
+  }
+  expectKeys(w, keys, "window");
   const auto& url = w["url"];
   expectKeys(url, {"kind", "path"}, "window url");
   const auto kind = url["kind"].get<std::string>();
@@ -119,48 +105,18 @@ std::string windowCode(const json& w) {
   std::ostringstream o;
   o << "  {\n    toolkit::WindowSettings w;\n";
   o << "    w.label = " << quote(w["label"]) << ";\n";
-  o << "    w.create = " << boolean(w["create"]) << ";\n";
   o << "    w.url = {toolkit::WindowUrl::Kind::" << kindCode << ", " << quote(url["path"])
     << "};\n";
-  for (const char* key :
-       {"userAgent", "windowClassname", "theme", "additionalBrowserArgs", "windowEffects", "parent",
-        "proxyUrl", "backgroundColor", "backgroundThrottling"}) {
-    o << "    w." << key << " = " << optText(w[key]) << ";\n";
-  }
-  for (const char* key : {"x", "y", "minWidth", "minHeight", "maxWidth", "maxHeight"}) {
-    o << "    w." << key << " = " << optNumber(w[key]) << ";\n";
-  }
   o << "    w.width = " << w["width"].get<double>() << ";\n";
   o << "    w.height = " << w["height"].get<double>() << ";\n";
   o << "    w.title = " << quote(w["title"]) << ";\n";
-  for (const char* key : {"preventOverflow", "devtools"}) {
+  for (const auto& key : kWindowOptionalTexts)
+    o << "    w." << key << " = " << optText(w[key]) << ";\n";
+  for (const auto& key : kWindowOptionalNumbers)
+    o << "    w." << key << " = " << optNumber(w[key]) << ";\n";
+  for (const auto& key : kWindowOptionalFlags)
     o << "    w." << key << " = " << optBool(w[key]) << ";\n";
-  }
-  for (const char* key : {"dragDropEnabled",
-                          "center",
-                          "resizable",
-                          "maximizable",
-                          "minimizable",
-                          "closable",
-                          "fullscreen",
-                          "focus",
-                          "transparent",
-                          "maximized",
-                          "visible",
-                          "decorations",
-                          "alwaysOnBottom",
-                          "alwaysOnTop",
-                          "visibleOnAllWorkspaces",
-                          "contentProtected",
-                          "skipTaskbar",
-                          "shadow",
-                          "incognito",
-                          "zoomHotkeysEnabled",
-                          "browserExtensionsEnabled",
-                          "useHttpsScheme",
-                          "javascriptDisabled"}) {
-    o << "    w." << key << " = " << boolean(w[key]) << ";\n";
-  }
+  for (const auto& key : kWindowFlags) o << "    w." << key << " = " << boolean(w[key]) << ";\n";
   o << "    c.windows.push_back(std::move(w));\n  }\n";
   return o.str();
 }
@@ -287,7 +243,8 @@ std::string configCode(const json& cfg) {
 
 // The pixels of the icon file's 32 by 32 image, RGBA, rows top to bottom.
 std::vector<std::uint8_t> windowIconPixels(const std::string& icoPath) {
-  const auto ico = readFile(icoPath);
+  const std::string icoText = gen::readFile(icoPath);
+  const std::vector<std::uint8_t> ico(icoText.begin(), icoText.end());
   auto u16 = [&](std::size_t at) { return ico.at(at) | (ico.at(at + 1) << 8); };
   auto u32 = [&](std::size_t at) {
     return static_cast<std::uint32_t>(u16(at)) | (static_cast<std::uint32_t>(u16(at + 2)) << 16);
@@ -333,7 +290,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    const auto text = readFile(argv[1]);
+    const auto text = gen::readFile(argv[1]);
     const auto cfg = json::parse(text.begin(), text.end());
     std::ostringstream o;
     o << "// Generated from config/shell.json and icons/icon.ico. Do not edit.\n"
@@ -348,9 +305,7 @@ int main(int argc, char** argv) {
     o << "\n};\n}  // namespace\n\n"
       << "toolkit::IconImage windowIcon() { return {32, 32, kWindowIcon}; }\n\n"
       << "}  // namespace larkmoor::generated\n";
-    std::ofstream out(argv[3], std::ios::binary);
-    out << o.str();
-    if (!out) throw std::runtime_error(std::string("cannot write ") + argv[3]);
+    gen::writeFile(argv[3], o.str());
   } catch (const std::exception& e) {
     std::cerr << "gen_config: " << e.what() << "\n";
     return 1;

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "gen_common.hpp"
+
 using nlohmann::json;
 
 namespace {
@@ -97,7 +99,7 @@ class Catalogue {
   std::map<std::string, Area> areas_;
 };
 
-std::string quote(const std::string& s) { return json(s).dump(); }
+using gen::quote;
 
 std::string patternList(const json& list) {
   std::string out = "{";
@@ -113,8 +115,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    std::ifstream in(argv[1]);
-    const json data = json::parse(in);
+    const json data = json::parse(gen::readFile(argv[1]));
     const Catalogue catalogue(data.at("areas"));
 
     std::ostringstream grants;
@@ -187,9 +188,7 @@ int main(int argc, char** argv) {
     }
     o << "  if (failure) return *failure;\n  return set;\n}\n\n}  // namespace "
          "larkmoor::generated\n";
-    std::ofstream out(argv[2], std::ios::binary);
-    out << o.str();
-    if (!out) throw std::runtime_error(std::string("cannot write ") + argv[2]);
+    gen::writeFile(argv[2], o.str());
     std::cerr << "gen_permissions: " << allowed.size() << " commands granted\n";
   } catch (const std::exception& e) {
     std::cerr << "gen_permissions: " << e.what() << "\n";
