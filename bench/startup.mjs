@@ -136,6 +136,7 @@ for (const signal of ["SIGINT", "SIGTERM"]) {
           // already gone
         }
       }
+      fs.rmSync(running.dir, { recursive: true, force: true });
     }
     process.exit(signal === "SIGINT" ? 130 : 143);
   });
@@ -150,7 +151,7 @@ async function measure(subject, options, label) {
     stdio: ["ignore", log, log],
   });
   const spawnError = new Promise((resolve) => child.once("error", resolve));
-  running = { child, tree: [] };
+  running = { child, tree: [], dir: path.dirname(ready) };
   let line = "";
   const rendered = await Promise.race([
     waitFor(() => {
