@@ -1,3 +1,3 @@
 #include "lib/shell.hpp"
 
-int main() { larkmoor::runShell(); }
+int main(int argc, char** argv) { larkmoor::runShell(argc, argv); }

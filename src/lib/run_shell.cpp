@@ -6,10 +6,12 @@
 #include <string>
 
 #include "commands.hpp"
+#include "on_second_launch.hpp"
 #include "shell.hpp"
 #include "toolkit/core/app.hpp"
 #include "toolkit/core/extensions/dialog.hpp"
 #include "toolkit/core/extensions/opener.hpp"
+#include "toolkit/core/extensions/single_instance.hpp"
 
 namespace larkmoor {
 namespace {
@@ -33,10 +35,12 @@ bool automationRequested() {
 
 }  // namespace
 
-void runShell() {
+void runShell(int argc, char** argv) {
   const auto started = std::chrono::steady_clock::now();
   toolkit::ShellBuilder builder;
   builder.commandHandler(dispatchCommand);
+  builder.extension(std::make_unique<toolkit::SingleInstanceExtension>(
+      std::vector<std::string>(argv, argv + argc), onSecondLaunch));
   builder.extension(toolkit::dialogExtension());
   builder.extension(toolkit::openerExtension(/*interceptLinks=*/true));
   builder.onInterfaceRendered([started, done = false](std::string_view) mutable {

@@ -1,0 +1,12 @@
+#include "on_second_launch.hpp"
+
+namespace larkmoor {
+
+void onSecondLaunch(toolkit::App& app, std::vector<std::string> /*args*/, std::string /*cwd*/) {
+  toolkit::Window* window = app.findWindow("main");
+  if (window == nullptr) return;
+  window->show();
+  window->focus();
+}
+
+}  // namespace larkmoor
