@@ -28,7 +28,7 @@ using gen::quote;
 void expectKeys(const json& object, std::set<std::string> keys, const std::string& where) {
   if (!object.is_object()) throw std::runtime_error(where + ": expected an object");
   for (const auto& [key, _] : object.items()) {
-    if (keys.erase(key) == 0) throw std::runtime_error(where + ": unknown key " + key);
+    if (keys.erase(key) == 0) throw std::runtime_error(where + ": unknown key " += key);
   }
   if (!keys.empty()) throw std::runtime_error(where + ": missing key " + *keys.begin());
 }
@@ -274,7 +274,8 @@ std::vector<std::uint8_t> windowIconPixels(const std::string& icoPath) {
     const int stride = gdk_pixbuf_get_rowstride(pixbuf);
     const guchar* pixels = gdk_pixbuf_read_pixels(pixbuf);
     for (int row = 0; row < 32; ++row) {
-      rgba.insert(rgba.end(), pixels + row * stride, pixels + row * stride + 32 * 4);
+      const guchar* begin = pixels + static_cast<std::ptrdiff_t>(row) * stride;
+      rgba.insert(rgba.end(), begin, begin + std::ptrdiff_t{32} * 4);
     }
     g_object_unref(loader);
     return rgba;

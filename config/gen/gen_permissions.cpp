@@ -72,7 +72,8 @@ class Catalogue {
     const Area& area = it->second;
     if (name == "default") {
       for (const auto& item : area.defaults) {
-        resolve(item.find(':') != std::string::npos ? item : areaName + ":" + item, out, depth + 1);
+        resolve(item.find(':') != std::string::npos ? item : areaName + ":" += item, out,
+                depth + 1);
       }
       return;
     }

@@ -2,7 +2,8 @@
 
 namespace larkmoor {
 
-void onSecondLaunch(toolkit::App& app, std::vector<std::string> /*args*/, std::string /*cwd*/) {
+void onSecondLaunch(toolkit::App& app, const std::vector<std::string>& /*args*/,
+                    const std::string& /*cwd*/) {
   toolkit::Window* window = app.findWindow("main");
   if (window == nullptr) return;
   window->show();

@@ -12,6 +12,7 @@ namespace larkmoor {
 // handed over its arguments (program path first) and current directory:
 // shows window `main`, gives it the keyboard focus and brings it to the
 // front. The arguments and the directory are not used.
-void onSecondLaunch(toolkit::App& app, std::vector<std::string> args, std::string cwd);
+void onSecondLaunch(toolkit::App& app, const std::vector<std::string>& args,
+                    const std::string& cwd);
 
 }  // namespace larkmoor

@@ -26,7 +26,9 @@ Responder::Responder(std::unique_ptr<MessageReply> reply) : state_(std::make_sha
 }
 
 void Responder::resolve(const nlohmann::json& value) const { state_->resolve(encodeAnswer(value)); }
-void Responder::resolveText(std::string text) const { state_->resolve(encodeTextAnswer(text)); }
+void Responder::resolveText(const std::string& text) const {
+  state_->resolve(encodeTextAnswer(text));
+}
 void Responder::resolveBytes(const std::vector<std::uint8_t>& bytes) const {
   state_->resolve(encodeBytesAnswer(bytes));
 }

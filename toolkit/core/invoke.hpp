@@ -26,7 +26,7 @@ class Responder {
   explicit Responder(std::unique_ptr<MessageReply> reply);
 
   void resolve(const nlohmann::json& value) const;                  // JSON result
-  void resolveText(std::string text) const;                         // a text result
+  void resolveText(const std::string& text) const;                  // a text result
   void resolveBytes(const std::vector<std::uint8_t>& bytes) const;  // an ArrayBuffer
   void reject(std::string text) const;
   [[nodiscard]] bool answered() const;

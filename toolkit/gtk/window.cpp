@@ -175,6 +175,7 @@ std::optional<MonitorInfo> GtkShellBackend::primaryMonitor() const {
 std::vector<MonitorInfo> GtkShellBackend::availableMonitors() const {
   std::vector<MonitorInfo> monitors;
   GdkDisplay* display = gdk_display_get_default();
+  monitors.reserve(static_cast<std::size_t>(gdk_display_get_n_monitors(display)));
   for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
     monitors.push_back(monitorInfo(gdk_display_get_monitor(display, i)));
   }

@@ -30,8 +30,9 @@ Result<const json*> requiredArg(const json* args, std::string_view key, std::str
   }
   const auto it = args->is_object() ? args->find(key) : args->end();
   if (!args->is_object() || it == args->end()) {
-    return invalidArgs(key, command,
-                       "command " + std::string(command) + " missing required key " + std::string(key));
+    return invalidArgs(
+        key, command,
+        "command " + std::string(command) + " missing required key " + std::string(key));
   }
   return &*it;
 }
@@ -70,7 +71,7 @@ class MemberReader {
     }
   }
 
-  void fail(std::string reason) {
+  void fail(const std::string& reason) {
     if (!error_) error_ = invalidArgs(key_, command_, reason);
   }
 
@@ -118,7 +119,8 @@ Result<FileDialogOptions> fileDialogOptionsFrom(const json* args, std::string_vi
   if (!value) return value.error();
   const json& object = **value;
   if (!object.is_object()) {
-    return invalidArgs("options", command, std::string("expected an object, found ") + object.type_name());
+    return invalidArgs("options", command,
+                       std::string("expected an object, found ") + object.type_name());
   }
 
   FileDialogOptions options;
@@ -136,7 +138,9 @@ Result<FileDialogOptions> fileDialogOptionsFrom(const json* args, std::string_vi
     if (auto parsed = filtersFrom(*filters)) {
       options.filters = std::move(*parsed);
     } else {
-      read.fail("`filters` must be a list of objects with a text `name` and a list of texts `extensions`");
+      read.fail(
+          "`filters` must be a list of objects with a text `name` and a list of texts "
+          "`extensions`");
     }
   }
   if (read.error()) return *read.error();
@@ -194,7 +198,7 @@ bool DialogExtension::invoke(App& app, std::string_view command, Invocation& cal
     }
     app.backend().showFileDialog(
         parent, *options,
-        [responder, options = *options](std::optional<std::vector<std::string>> chosen) {
+        [responder, options = *options](const std::optional<std::vector<std::string>>& chosen) {
           responder.resolve(fileDialogAnswer(options, chosen));
         });
     return true;

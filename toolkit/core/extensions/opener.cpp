@@ -32,7 +32,7 @@ bool anyEntryMatches(const std::vector<json>& entries, std::string_view member,
 // type.
 Result<std::optional<std::string>> optionalText(const json* args, const char* key,
                                                 std::string_view command) {
-  const auto fail = [&](std::string reason) {
+  const auto fail = [&](const std::string& reason) {
     return Error{"invalid args `" + std::string(key) + "` for command `" + std::string(command) +
                  "`: " + reason};
   };
@@ -65,8 +65,9 @@ Result<std::vector<std::string>> pathsToReveal(const json* args) {
   if (*single) return std::vector<std::string>{std::move(**single)};
   const auto it = args->is_object() ? args->find("paths") : args->end();
   if (!args->is_object() || it == args->end() || it->is_null()) {
-    return Error{"invalid args `path` for command `reveal_item_in_dir`: command "
-                 "reveal_item_in_dir missing required key path (or paths)"};
+    return Error{
+        "invalid args `path` for command `reveal_item_in_dir`: command "
+        "reveal_item_in_dir missing required key path (or paths)"};
   }
   std::vector<std::string> paths;
   if (it->is_array()) {
@@ -79,8 +80,9 @@ Result<std::vector<std::string>> pathsToReveal(const json* args) {
     }
   }
   if (paths.empty()) {
-    return Error{"invalid args `paths` for command `reveal_item_in_dir`: expected a non-empty "
-                 "list of texts"};
+    return Error{
+        "invalid args `paths` for command `reveal_item_in_dir`: expected a non-empty "
+        "list of texts"};
   }
   return paths;
 }
@@ -109,8 +111,8 @@ bool OpenerExtension::invoke(App& app, std::string_view command, Invocation& cal
     auto with = optionalText(args, "with", command);
     if (!with) return responder.reject(with.error().message), true;
     if (!scopeAllows(call.globalScopes, isUrl ? "url" : "path", *target)) {
-      responder.reject(std::string(isUrl ? "Not allowed to open url " : "Not allowed to open path ") +
-                       *target);
+      responder.reject(
+          std::string(isUrl ? "Not allowed to open url " : "Not allowed to open path ") + *target);
       return true;
     }
     if (auto opened = app.backend().openWithSystem(*target, *with); !opened) {

@@ -32,7 +32,7 @@ namespace toolkit {
 namespace single_instance {
 
 inline constexpr std::uint32_t kSecondLaunchTag = 1542;
-inline constexpr std::size_t kMaxPayloadSize = 64 * 1024;
+inline constexpr std::size_t kMaxPayloadSize = std::size_t{64} * 1024;
 inline constexpr std::size_t kFrameHeaderSize = 8;
 inline constexpr std::size_t kMaxFrameSize = kFrameHeaderSize + kMaxPayloadSize;
 
