@@ -87,9 +87,12 @@ describe('the app under WebDriver', () => {
     await session.refresh();
     await session.waitForTitle(ENTRY_TITLE);
     const page = await session.execute(
-      'return { marker: window.__beforeReload === true, path: location.pathname, root: !!document.getElementById("root") }',
+      `return { marker: window.__beforeReload === true, path: location.pathname,
+                root: !!document.getElementById("root"),
+                label: window.NativeBridge?.metadata?.currentWindow?.label ?? null }`,
     );
-    assert.deepEqual(page, { marker: false, path: '/model', root: true }, 'a fresh document at /model');
+    assert.deepEqual(page, { marker: false, path: '/model', root: true, label: 'main' },
+      'a fresh document at /model, with the shell\'s page scripts in place again');
     assert.equal(await session.url(), `${ORIGIN}/model`);
 
     await session.execute(`history.pushState({}, '', '/')`);
@@ -156,6 +159,15 @@ describe('the app under WebDriver', () => {
 });
 
 describe('the app on its own', () => {
+  test('without a display it fails with one line on standard error and exit code 101', async () => {
+    const app = launch(appBinary, [], { env: { DISPLAY: '', WAYLAND_DISPLAY: '' } });
+    const { code } = await app.waitExit(15000);
+    assert.equal(code, 101);
+    const lines = app.output().trim().split('\n');
+    assert.equal(lines.length, 1, app.output());
+    assert.match(lines[0], /^error while running application: failed to open display/);
+  });
+
   test('closing the window ends the process with exit code 0', async () => {
     requireBinary();
     const app = launch(appBinary);
