@@ -16,7 +16,8 @@ using toolkit::FileDialogOptions;
 using toolkit::MessageDialogOptions;
 using toolkit::Scope;
 
-Scope urlScope(std::initializer_list<const char*> allow, std::initializer_list<const char*> deny = {}) {
+Scope urlScope(std::initializer_list<const char*> allow,
+               std::initializer_list<const char*> deny = {}) {
   Scope scope;
   for (const char* p : allow) scope.allow.push_back({{"url", p}});
   for (const char* p : deny) scope.deny.push_back({{"url", p}});
@@ -44,7 +45,7 @@ TEST(OpenerScope, AllowsOnlyTheDefaultSchemesMatchedOverTheWholeUrl) {
       {"javascript:alert(1)", false},
       {"file:///etc/passwd", false},
       {"ftp://x", false},
-      {"HTTPS://x", false},  // the glob is case-sensitive
+      {"HTTPS://x", false},   // the glob is case-sensitive
       {" https://x", false},  // the whole text must match
       {"xhttps://x", false},
       {"data:text/html,https://x", false},
@@ -72,16 +73,17 @@ TEST(OpenerScope, DenyWinsNoScopeAllowsNothingAndOtherMembersDoNotCount) {
 }
 
 TEST(FileDialogArguments, ReadsEveryOption) {
-  const json args = {{"options",
-                      {{"title", "Pick a model"},
-                       {"filters", json::array({{{"name", "Models"}, {"extensions", {"gguf", "bin"}}},
-                                                {{"name", "All"}, {"extensions", {"*"}}}})},
-                       {"multiple", true},
-                       {"directory", false},
-                       {"defaultPath", "/srv/models"},
-                       {"recursive", true},
-                       {"canCreateDirectories", false},
-                       {"somethingElse", 1}}}};
+  const json args = {
+      {"options",
+       {{"title", "Pick a model"},
+        {"filters", json::array({{{"name", "Models"}, {"extensions", {"gguf", "bin"}}},
+                                 {{"name", "All"}, {"extensions", {"*"}}}})},
+        {"multiple", true},
+        {"directory", false},
+        {"defaultPath", "/srv/models"},
+        {"recursive", true},
+        {"canCreateDirectories", false},
+        {"somethingElse", 1}}}};
   auto options = toolkit::fileDialogOptionsFrom(&args, "open");
   ASSERT_TRUE(options) << options.error().message;
   EXPECT_EQ(options->title, "Pick a model");
@@ -131,11 +133,14 @@ TEST(FileDialogArguments, RejectsMalformedArgumentsWithTheReason) {
       {{{"options", {{"multiple", "yes"}}}}, prefix + "`multiple` must be a boolean, found string"},
       {{{"options", {{"directory", 1}}}}, prefix + "`directory` must be a boolean, found number"},
       {{{"options", {{"title", false}}}}, prefix + "`title` must be a text, found boolean"},
-      {{{"options", {{"defaultPath", json::array()}}}}, prefix + "`defaultPath` must be a text, found array"},
+      {{{"options", {{"defaultPath", json::array()}}}},
+       prefix + "`defaultPath` must be a text, found array"},
       {{{"options", {{"filters", {{{"name", "A"}}}}}}},
-       prefix + "`filters` must be a list of objects with a text `name` and a list of texts `extensions`"},
+       prefix + "`filters` must be a list of objects with a text `name` and a list of texts "
+                "`extensions`"},
       {{{"options", {{"filters", {{{"name", "A"}, {"extensions", {1}}}}}}}},
-       prefix + "`filters` must be a list of objects with a text `name` and a list of texts `extensions`"},
+       prefix + "`filters` must be a list of objects with a text `name` and a list of texts "
+                "`extensions`"},
   };
   for (const auto& c : cases) {
     auto options = toolkit::fileDialogOptionsFrom(&c.args, "open");
@@ -164,8 +169,11 @@ TEST(FileDialogAnswer, NullOnCancelOnePathOrAList) {
 }
 
 TEST(MessageDialogArguments, ButtonsByCommandAndTheOptionalMembers) {
-  const json args = {{"message", "Delete?"}, {"title", "Files"}, {"kind", "warning"},
-                     {"okLabel", "Delete"}, {"cancelLabel", "Keep"}};
+  const json args = {{"message", "Delete?"},
+                     {"title", "Files"},
+                     {"kind", "warning"},
+                     {"okLabel", "Delete"},
+                     {"cancelLabel", "Keep"}};
   const struct {
     const char* command;
     MessageDialogOptions::Buttons buttons;
@@ -204,8 +212,10 @@ TEST(MessageDialogArguments, RejectsMalformedArgumentsWithTheReason) {
     std::string error;
   } cases[] = {
       {json::object(),
-       "invalid args `message` for command `confirm`: command confirm missing required key message"},
-      {{{"message", 5}}, "invalid args `message` for command `confirm`: expected a text, found number"},
+       "invalid args `message` for command `confirm`: command confirm missing required key "
+       "message"},
+      {{{"message", 5}},
+       "invalid args `message` for command `confirm`: expected a text, found number"},
       {{{"message", "m"}, {"title", 1}},
        "invalid args `title` for command `confirm`: `title` must be a text, found number"},
       {{{"message", "m"}, {"kind", "Warning"}},

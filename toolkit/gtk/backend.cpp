@@ -38,19 +38,14 @@ class Proxy final : public EventLoopProxy {
  public:
   void post(std::function<void()> task) override {
     // Owned by the idle source, which deletes it when it is removed.
-    auto* boxed =
-        new std::function<void()>(std::move(task));
+    auto* boxed = new std::function<void()>(std::move(task));
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
           (*static_cast<std::function<void()>*>(data))();
           return G_SOURCE_REMOVE;
         },
-        boxed,
-        [](gpointer data) {
-          delete static_cast<std::function<void()>*>(
-              data);
-        });
+        boxed, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   }
 };
 

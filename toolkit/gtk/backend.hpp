@@ -209,15 +209,10 @@ class GtkShellBackend final : public Backend {
         window->webViewOptions().serve(webkit_uri_scheme_request_get_uri(request));
     const auto size = static_cast<gint64>(response.body.size());
     // Freed with the bytes, when the web view has read them.
-    auto* body = new std::vector<std::uint8_t>(
-        std::move(response.body));
+    auto* body = new std::vector<std::uint8_t>(std::move(response.body));
     GBytes* bytes = g_bytes_new_with_free_func(
         body->data(), body->size(),
-        [](gpointer owned) {
-          delete static_cast<std::vector<std::uint8_t>*>(
-              owned);
-        },
-        body);
+        [](gpointer owned) { delete static_cast<std::vector<std::uint8_t>*>(owned); }, body);
     GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
     g_bytes_unref(bytes);
     GObjectPtr<WebKitURISchemeResponse> answer(webkit_uri_scheme_response_new(stream.get(), size));

@@ -110,7 +110,8 @@ void onMessageDialogDestroy(GtkWidget* dialog, gpointer data) {
   auto* request = static_cast<MessageDialogRequest*>(data);
   g_signal_handlers_disconnect_by_data(dialog, data);
   auto done = std::move(request->done);
-  const bool confirmed = request->response == GTK_RESPONSE_OK || request->response == GTK_RESPONSE_YES;
+  const bool confirmed =
+      request->response == GTK_RESPONSE_OK || request->response == GTK_RESPONSE_YES;
   delete request;
   done(confirmed);
 }
@@ -127,10 +128,9 @@ void GtkShellBackend::showFileDialog(
     action = GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER;
   }
   const std::string title = options.title.value_or(defaultTitle(options));
-  GtkFileChooserNative* dialog =
-      gtk_file_chooser_native_new(title.c_str(), gtkWindowOf(parent), action,
-                                  options.save ? "_Save" : (options.directory ? "_Select" : "_Open"),
-                                  "_Cancel");
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      title.c_str(), gtkWindowOf(parent), action,
+      options.save ? "_Save" : (options.directory ? "_Select" : "_Open"), "_Cancel");
   auto* chooser = GTK_FILE_CHOOSER(dialog);
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
   gtk_file_chooser_set_local_only(chooser, TRUE);
@@ -166,9 +166,9 @@ void GtkShellBackend::showMessageDialog(Window* parent, const MessageDialogOptio
   }
 
   GtkWindow* owner = gtkWindowOf(parent);
-  GtkWidget* dialog =
-      gtk_message_dialog_new(owner, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
-                             GTK_BUTTONS_NONE, "%s", options.message.c_str());
+  GtkWidget* dialog = gtk_message_dialog_new(
+      owner, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), type,
+      GTK_BUTTONS_NONE, "%s", options.message.c_str());
   std::string title = options.title.value_or(parent != nullptr ? parent->title() : std::string());
   gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
 

@@ -19,7 +19,8 @@ std::string messageOf(const GErrorPtr& error, const char* fallback) {
 GObjectPtr<GAppLaunchContext> launchContext() {
   GdkDisplay* display = gdk_display_get_default();
   if (display == nullptr) return GObjectPtr<GAppLaunchContext>(g_app_launch_context_new());
-  return GObjectPtr<GAppLaunchContext>(G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
+  return GObjectPtr<GAppLaunchContext>(
+      G_APP_LAUNCH_CONTEXT(gdk_display_get_app_launch_context(display)));
 }
 
 // A text with a URI scheme ("https:", "mailto:", ...) is a URI; anything
@@ -55,16 +56,19 @@ Result<void> launchDefault(const std::string& uri) {
 // ("org.gnome.TextEditor" or "org.gnome.TextEditor.desktop"), or else a
 // program on the search path (or an absolute program path), which gets the
 // target as its one argument.
-Result<void> launchWith(const std::string& with, const std::string& target, const std::string& uri) {
+Result<void> launchWith(const std::string& with, const std::string& target,
+                        const std::string& uri) {
   if (with.empty()) return Error{"no application given"};
   const std::string id = with.ends_with(".desktop") ? with : with + ".desktop";
   if (with.find('/') == std::string::npos) {
     if (GObjectPtr<GDesktopAppInfo> app{g_desktop_app_info_new(id.c_str())}) {
       GList uris{const_cast<char*>(uri.c_str()), nullptr, nullptr};
       GError* raw = nullptr;
-      const gboolean ok = g_app_info_launch_uris(G_APP_INFO(app.get()), &uris, launchContext().get(), &raw);
+      const gboolean ok =
+          g_app_info_launch_uris(G_APP_INFO(app.get()), &uris, launchContext().get(), &raw);
       GErrorPtr error(raw);
-      if (!ok) return Error{"Failed to open " + target + " with " + with + ": " + messageOf(error, "")};
+      if (!ok)
+        return Error{"Failed to open " + target + " with " + with + ": " + messageOf(error, "")};
       return {};
     }
   }
@@ -75,8 +79,8 @@ Result<void> launchWith(const std::string& with, const std::string& target, cons
   if (target.starts_with("-")) return Error{"refusing to pass " + target + " to " + with};
   std::vector<char*> argv{program.get(), const_cast<char*>(target.c_str()), nullptr};
   GError* raw = nullptr;
-  const gboolean ok = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr, nullptr,
-                                    nullptr, &raw);
+  const gboolean ok = g_spawn_async(nullptr, argv.data(), nullptr, G_SPAWN_DEFAULT, nullptr,
+                                    nullptr, nullptr, &raw);
   GErrorPtr error(raw);
   if (!ok) return Error{"Failed to open " + target + " with " + with + ": " + messageOf(error, "")};
   return {};
@@ -114,7 +118,8 @@ Result<void> GtkShellBackend::openWithSystem(const std::string& urlOrPath,
 
 Result<void> GtkShellBackend::revealInFileManager(const std::string& path) {
   if (!g_path_is_absolute(path.c_str())) return Error{"the path must be absolute: " + path};
-  if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS)) return Error{"the path does not exist: " + path};
+  if (!g_file_test(path.c_str(), G_FILE_TEST_EXISTS))
+    return Error{"the path does not exist: " + path};
   auto uri = fileUri(path);
   if (!uri) return uri.error();
   GCharPtr folder(g_path_get_dirname(absolutePath(path).c_str()));

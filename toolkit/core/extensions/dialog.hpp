@@ -22,7 +22,8 @@ namespace toolkit {
 // `canCreateDirectories` (booleans) and `defaultPath` (text). Null members
 // count as absent; unknown members are ignored. `args` is nullptr for a raw
 // bytes payload. Errors are the rejection texts of the command.
-Result<FileDialogOptions> fileDialogOptionsFrom(const nlohmann::json* args, std::string_view command);
+Result<FileDialogOptions> fileDialogOptionsFrom(const nlohmann::json* args,
+                                                std::string_view command);
 
 // Reads the arguments of "message", "ask" or "confirm": `message` (text,
 // required), and the optional `title` (text), `kind` ("info", "warning" or
