@@ -1,8 +1,9 @@
 // Prints the benchmark table from the measurements scripts/bench gathered:
-// start-up and memory (startup.json), asset serving (Google Benchmark JSON),
+// start-up and memory (startup.json), the IPC round trip (ipc.json), asset
+// serving (Google Benchmark JSON),
 // and the sizes it reads itself (stripped binary, interface bundle).
 //
-//   node bench/report.mjs --root <repo> --startup <json> --assets <json>
+//   node bench/report.mjs --root <repo> --startup <json> --ipc <json> --assets <json>
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -131,7 +132,30 @@ function bundleRows() {
   }
 }
 
+// The IPC round trip through the page's bridge.
+function ipcRows() {
+  let data;
+  try {
+    data = JSON.parse(fs.readFileSync(args.ipc, "utf8"));
+  } catch (error) {
+    problems.push(`IPC round trip: no measurements (${error.message})`);
+    row("IPC round trip", "not measured");
+    return;
+  }
+  for (const [name, result] of Object.entries(data.results)) {
+    if (result.error) {
+      problems.push(`IPC ${name}: ${result.error}`);
+      continue;
+    }
+    const means = result.batchMeansMs;
+    row(`IPC round trip: ${name}, mean per sequential call (median of ${means.length} batches of ${data.calls / means.length} [min-max])`,
+      `${median(means).toFixed(3)} ms [${Math.min(...means).toFixed(3)}-${Math.max(...means).toFixed(3)}]`);
+    row(`IPC throughput: ${name}, ${data.calls} concurrent calls`, `${Math.round(result.concurrentCallsPerSecond)} calls/s`);
+  }
+}
+
 startupRows();
+ipcRows();
 assetRows();
 sizeRows();
 bundleRows();
