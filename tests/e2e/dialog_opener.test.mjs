@@ -9,11 +9,9 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdtempSync, mkdirSync, writeFileSync, readFileSync, rmSync, chmodSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
-import { appBinary, openSession, visibleWindowsOf, waitFor, waitForWindow, sleep } from './lib/driver.mjs';
+import { appBinary, openSession, waitFor, waitForWindow, sleep } from './lib/driver.mjs';
+import { xdotool, newWindowOf, waitGone, chooseInFileDialog } from './lib/desktop.mjs';
 
-const run = promisify(execFile);
 const ENTRY_TITLE = 'Larkmoor GUI';
 
 // A private desktop: XDG_CONFIG_HOME/mimeapps.list names recorder.desktop
@@ -81,25 +79,6 @@ function outcome(session, name) {
   );
 }
 
-async function xdotool(...args) {
-  await run('xdotool', args.map(String), { timeout: 15000 });
-}
-
-// The app's one visible window besides those in `known`, once it shows.
-async function newWindowOf(pid, known) {
-  return waitFor(
-    async () => (await visibleWindowsOf(pid)).find((id) => !known.includes(id)) ?? null,
-    { timeoutMs: 15000, what: 'a new window of the app' },
-  );
-}
-
-async function waitGone(pid, id) {
-  await waitFor(async () => !(await visibleWindowsOf(pid)).includes(id), {
-    timeoutMs: 15000,
-    what: `window ${id} to close`,
-  });
-}
-
 describe('dialog and opener extensions', () => {
   let session;
   let pid;
@@ -127,16 +106,7 @@ describe('dialog and opener extensions', () => {
 
     await startCall(session, 'open', 'plugin:dialog|open', options);
     const [dialog] = await waitForWindow('Open File', { pid });
-    await xdotool('windowactivate', '--sync', dialog);
-    await xdotool('key', '--clearmodifiers', 'ctrl+l');
-    await xdotool('type', '--delay', 20, chosen);
-    // Let the location entry take the whole text before accepting it.
-    await waitFor(async () => {
-      const { stdout } = await run('xdotool', ['getactivewindow']);
-      return Number(stdout.trim()) === dialog;
-    }, { what: 'the dialog to keep the focus' });
-    await sleep(300);
-    await xdotool('key', '--clearmodifiers', 'Return');
+    await chooseInFileDialog(dialog, chosen);
     assert.deepEqual(await outcome(session, 'open'), { settled: true, value: chosen });
     await waitGone(pid, dialog);
 

@@ -2,12 +2,8 @@
 // window, moved and maximised by the window manager.
 import { describe, test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFile } from 'node:child_process';
-import { promisify } from 'node:util';
 import { openSession, waitForWindow, windowGeometry, sleep, waitFor } from './lib/driver.mjs';
-
-const exec = promisify(execFile);
-const xdotool = (...args) => exec('xdotool', args.map(String));
+import { xdotool } from './lib/desktop.mjs';
 
 async function invoke(session, command) {
   return session.executeAsync(
