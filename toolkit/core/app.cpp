@@ -172,7 +172,6 @@ Result<void> App::createWindow(const WindowSettings& settings) {
   WebViewOptions webView;
   webView.label = settings.label;
   webView.scheme = kAppScheme;
-  webView.origin = origin_;
   webView.url = startUrlFor(settings.url, origin_);
   webView.pageScript = pageScriptFor(settings);
   webView.serve = [server = assetServer_.get()](std::string_view url) {

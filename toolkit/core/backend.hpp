@@ -33,7 +33,6 @@ struct WebViewOptions {
   std::string label;
   std::string url;     // the first page, absolute
   std::string scheme;  // the app origin's scheme, answered by `serve`
-  std::string origin;  // the app origin, e.g. "larkmoor://localhost"
   // Installed before any script of a page runs, in the top frame of every
   // document the web view loads.
   std::string pageScript;

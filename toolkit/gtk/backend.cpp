@@ -179,8 +179,8 @@ ShellWindow::ShellWindow(GtkShellBackend& backend, const WindowOptions& window,
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(contentManager_.get(),
                                                                          kMessageChannel, nullptr);
-  g_signal_connect(contentManager_.get(), "script-message-with-reply-received::larkmoor",
-                   G_CALLBACK(onMessage), this);
+  const std::string signal = std::string("script-message-with-reply-received::") + kMessageChannel;
+  g_signal_connect(contentManager_.get(), signal.c_str(), G_CALLBACK(onMessage), this);
 
   WebKitSettings* settings = webkit_settings_new();
   webkit_settings_set_enable_javascript(settings, options_.javascriptDisabled ? FALSE : TRUE);

@@ -2,6 +2,8 @@
 // {"x", "y"} and sizes {"width", "height"} in physical pixels; a monitor is
 // {"name", "size", "position", "workArea": {"position", "size"},
 // "scaleFactor"} (name null when the system gives none).
+#include <functional>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "../app.hpp"
@@ -23,6 +25,17 @@ json toJson(const MonitorInfo& m) {
       {"scaleFactor", m.scaleFactor}};
 }
 json toJson(const std::optional<MonitorInfo>& m) { return m ? toJson(*m) : json(nullptr); }
+
+// A window query's answer: positions, sizes and monitors in their JSON
+// forms, plain values as they are.
+template <typename T>
+json toJsonValue(const T& value) {
+  if constexpr (requires { toJson(value); }) {
+    return toJson(value);
+  } else {
+    return json(value);
+  }
+}
 
 // A text argument, or nothing when it is absent or not a text.
 std::optional<std::string> textArg(const Invocation& call, const char* name) {
@@ -86,53 +99,57 @@ class WindowFamily final : public Plugin {
     }
     if (command == "cursor_position") return answer.resolve(toJson(backend.cursorPosition())), true;
 
+    // Commands that act on one window: the table is the one list of them.
+    using Query = std::function<Result<json>(Window&)>;
+    auto value = [](auto query) {
+      return Query([query](Window& w) -> Result<json> { return json(toJsonValue((w.*query)())); });
+    };
+    static const std::map<std::string_view, Query> kWindowCommands = {
+        {"start_dragging",
+         [](Window& w) -> Result<json> {
+           if (auto ok = w.startDragging(); !ok) return ok.error();
+           return json(nullptr);
+         }},
+        {"internal_toggle_maximize",
+         [](Window& w) -> Result<json> {
+           w.toggleMaximize();
+           return json(nullptr);
+         }},
+        {"scale_factor", value(&Window::scaleFactor)},
+        {"inner_position", value(&Window::innerPosition)},
+        {"outer_position", value(&Window::outerPosition)},
+        {"inner_size", value(&Window::innerSize)},
+        {"outer_size", value(&Window::outerSize)},
+        {"title", value(&Window::title)},
+        {"theme", value(&Window::theme)},
+        {"current_monitor", value(&Window::currentMonitor)},
+        {"is_fullscreen", value(&Window::isFullscreen)},
+        {"is_minimized", value(&Window::isMinimized)},
+        {"is_maximized", value(&Window::isMaximized)},
+        {"is_focused", value(&Window::isFocused)},
+        {"is_decorated", value(&Window::isDecorated)},
+        {"is_resizable", value(&Window::isResizable)},
+        {"is_maximizable", value(&Window::isMaximizable)},
+        {"is_minimizable", value(&Window::isMinimizable)},
+        {"is_closable", value(&Window::isClosable)},
+        {"is_visible", value(&Window::isVisible)},
+        {"is_enabled", value(&Window::isEnabled)},
+        {"is_always_on_top", value(&Window::isAlwaysOnTop)},
+    };
+    const auto found = kWindowCommands.find(command);
+    if (found == kWindowCommands.end()) return false;
     Window* window = targetWindow(app, call);
     if (window == nullptr) {
-      if (!isWindowCommand(command)) return false;
       answer.reject("window not found");
       return true;
     }
-    if (command == "start_dragging") {
-      if (auto ok = window->startDragging(); !ok) {
-        answer.reject(ok.error().message);
-      } else {
-        answer.resolve(nullptr);
-      }
-      return true;
+    auto result = found->second(*window);
+    if (result) {
+      answer.resolve(*result);
+    } else {
+      answer.reject(result.error().message);
     }
-    if (command == "internal_toggle_maximize") {
-      window->toggleMaximize();
-      answer.resolve(nullptr);
-      return true;
-    }
-    if (command == "scale_factor") return answer.resolve(window->scaleFactor()), true;
-    if (command == "inner_position") return answer.resolve(toJson(window->innerPosition())), true;
-    if (command == "outer_position") return answer.resolve(toJson(window->outerPosition())), true;
-    if (command == "inner_size") return answer.resolve(toJson(window->innerSize())), true;
-    if (command == "outer_size") return answer.resolve(toJson(window->outerSize())), true;
-    if (command == "title") return answer.resolve(window->title()), true;
-    if (command == "theme") return answer.resolve(window->theme()), true;
-    if (command == "current_monitor") return answer.resolve(toJson(window->currentMonitor())), true;
-    static const std::pair<const char*, bool (Window::*)() const> kFlags[] = {
-        {"is_fullscreen", &Window::isFullscreen},   {"is_minimized", &Window::isMinimized},
-        {"is_maximized", &Window::isMaximized},     {"is_focused", &Window::isFocused},
-        {"is_decorated", &Window::isDecorated},     {"is_resizable", &Window::isResizable},
-        {"is_maximizable", &Window::isMaximizable}, {"is_minimizable", &Window::isMinimizable},
-        {"is_closable", &Window::isClosable},       {"is_visible", &Window::isVisible},
-        {"is_enabled", &Window::isEnabled},         {"is_always_on_top", &Window::isAlwaysOnTop},
-    };
-    for (const auto& [flag, query] : kFlags) {
-      if (command == flag) return answer.resolve((window->*query)()), true;
-    }
-    return false;
-  }
-
- private:
-  static bool isWindowCommand(std::string_view command) {
-    return command == "start_dragging" || command == "internal_toggle_maximize" ||
-           command == "scale_factor" || command.starts_with("inner_") ||
-           command.starts_with("outer_") || command.starts_with("is_") || command == "title" ||
-           command == "theme" || command == "current_monitor";
+    return true;
   }
 };
 
